@@ -1,0 +1,526 @@
+// Tarnwick core: the reference-counted object base with its error status
+// (CHCObject) and smart pointer (CHCObjPtr), the copy-on-write 8-bit string
+// (CHCString), the fixed-size block allocators and scratch pools, the
+// code-page conversion functions (HCStringUtils) and the collection classes.
+//
+// Text. Every 8-bit string is in the process's ANSI code page: GBK (936) by
+// default, or UTF-8 (65001) once a host calls SetAnsiCodePage before it creates
+// any string. A double-byte GBK character or a UTF-8 sequence is one character
+// for every multibyte-aware operation; only ASCII letters change case.
+//
+// Ownership. Objects derived from CHCObject are reference counted and travel in
+// CHCObjPtr; whatever the library creates comes with its only reference in the
+// returned pointer. Raw arrays that the library allocates for the caller say
+// how to free them.
+//
+// Threads. A string object is used by one thread at a time, but strings that
+// share a buffer may live on different threads: buffer counts change with
+// atomic operations and the pools are locked. The reference count and error
+// status of a CHCObject are plain fields: one object, one thread at a time.
+//
+// Failure. Nothing here reports failure except through its result; the string
+// class throws a `const char*` ("Alloc failed!", "ReAlloc failed!") when a
+// system string cannot be allocated, and allocation failures pass on as the
+// global operator new reports them (std::bad_alloc).
+#ifndef TARNWICK_CORE_H_
+#define TARNWICK_CORE_H_
+
+#include <stdarg.h>
+#include <stddef.h>
+
+#include "tarnwick/export.h"
+
+namespace TarnwickLib {
+
+// ---------------------------------------------------------------------------
+// Platform settings and services visible to hosts
+// ---------------------------------------------------------------------------
+
+// Selects the process's ANSI code page: 936 (GBK, the default) or 65001
+// (UTF-8). Call it before creating any string. Returns false and keeps the
+// current page for any other value.
+TARNWICK_API bool SetAnsiCodePage(int codePage);
+// The current ANSI code page.
+TARNWICK_API int GetAnsiCodePage();
+
+// The debug-output sink receives the library's debugger-output lines (the
+// geometry model's load traces). The default sink writes a line to standard
+// error only while a debugger is attached, and is silent otherwise. Passing a
+// null sink restores the default. The sink may be called on any thread that
+// calls into the library; install it before such calls start.
+typedef void (*DebugOutputSink)(const char* text, void* context);
+TARNWICK_API void SetDebugOutputSink(DebugOutputSink sink, void* context);
+
+// System strings: length-prefixed wide strings (wchar_t, the platform's wide
+// encoding) as handed out by CHCString::AllocSysString. The pointer addresses
+// the first character; the text is NUL-terminated and a 32-bit byte length
+// sits just before it. Free every one with TwSysFreeString.
+// TwSysAllocStringLen copies `count` units of `text` (or leaves them zero when
+// text is null) and returns null when no memory can be obtained.
+TARNWICK_API wchar_t* TwSysAllocStringLen(const wchar_t* text, unsigned int count);
+// Replaces *str by a new system string of `count` units of `text` and frees
+// the old one. Returns false (and leaves *str alone) when out of memory.
+TARNWICK_API bool TwSysReAllocStringLen(wchar_t** str, const wchar_t* text, unsigned int count);
+// Number of wide units (not counting the terminator); 0 for null.
+TARNWICK_API unsigned int TwSysStringLen(const wchar_t* str);
+// Frees a system string; null is ignored.
+TARNWICK_API void TwSysFreeString(wchar_t* str);
+
+// ---------------------------------------------------------------------------
+// Fixed-size block allocators and scratch pools
+// ---------------------------------------------------------------------------
+
+namespace platform {
+class Lock;
+}
+
+// Hands out blocks of one size carved from chunks of `blocksPerChunk` blocks,
+// and takes them back on a free list (the block freed last is handed out
+// next). A chunk is one heap array: a link to the previous chunk (a pointer's
+// size) followed by its blocks, so the first block starts sizeof(void*) bytes
+// in. Chunks go back to the heap only in FreeAll and the destructor.
+// Thread-safe: every operation runs under the allocator's own lock.
+class TARNWICK_API CHCFixedAlloc {
+ public:
+  CHCFixedAlloc(unsigned int blockSize, unsigned int blocksPerChunk);
+  ~CHCFixedAlloc();
+
+  // A block of GetAllocSize() bytes. Throws std::bad_alloc (after leaving the
+  // lock) when a new chunk cannot be allocated; the allocator stays usable.
+  void* Alloc();
+  // Returns a block to this allocator; null is ignored. The block must come
+  // from this allocator and must not be freed twice.
+  void Free(void* block);
+  // Frees every chunk; every block handed out becomes invalid.
+  void FreeAll();
+  unsigned int GetAllocSize();
+
+ private:
+  // Two allocators never share chunks, lists or a lock: copying is withdrawn.
+  CHCFixedAlloc(const CHCFixedAlloc&);
+  CHCFixedAlloc& operator=(const CHCFixedAlloc&);
+
+  unsigned int m_nAllocSize;
+  unsigned int m_nBlockSize;
+  void* m_pBlocks;
+  void* m_pNodeFree;
+  platform::Lock* m_pLock;
+};
+
+// The five scratch pools (64 blocks per chunk each). The two names of a pool
+// return the same allocator. Block sizes: 80, 144, 272, 528 and 1024 bytes.
+TARNWICK_API CHCFixedAlloc* _TempDataStr64();
+TARNWICK_API CHCFixedAlloc* _TempData64B();
+TARNWICK_API CHCFixedAlloc* _TempDataStr128();
+TARNWICK_API CHCFixedAlloc* _TempData128B();
+TARNWICK_API CHCFixedAlloc* _TempDataStr256();
+TARNWICK_API CHCFixedAlloc* _TempData256B();
+TARNWICK_API CHCFixedAlloc* _TempDataStr512();
+TARNWICK_API CHCFixedAlloc* _TempData512B();
+TARNWICK_API CHCFixedAlloc* _TempData1024B();
+
+// ---------------------------------------------------------------------------
+// CHCString
+// ---------------------------------------------------------------------------
+
+// The 12-byte header in front of every character buffer.
+struct CHCStringData {
+  int nRefs;         // cells sharing the buffer; -1 when locked (and the empty buffer)
+  int nDataLength;   // bytes of text, not counting the NUL
+  int nAllocLength;  // bytes of text the buffer holds, not counting the NUL
+  char* data() { return reinterpret_cast<char*>(this + 1); }
+};
+
+// A reference-counted, copy-on-write string of 8-bit characters in the ANSI
+// code page. The object holds exactly one pointer: the first character of its
+// buffer, with the CHCStringData header in front of it. Copies share the
+// buffer (one atomic increment) unless a buffer is locked; any write first
+// gives the string a private buffer. Buffers of 1 to 512 characters come from
+// the scratch pools (capacities 64, 128, 256, 512); longer ones from the heap
+// with a capacity of exactly their length.
+//
+// Index arguments documented as unchecked must lie in range.
+class TARNWICK_API CHCString {
+ public:
+  CHCString();
+  CHCString(const CHCString& src);
+  // `count` copies of ch; empty when count <= 0.
+  CHCString(char ch, int count);
+  // A copy of NUL-terminated text; null gives the empty string.
+  CHCString(const char* text);
+  // The first `length` bytes of text, NULs included. REQUIRES: length >= 0.
+  CHCString(const char* text, int length);
+  CHCString(const unsigned char* text);
+  // Wide text converted to the ANSI code page; a character the code page
+  // lacks becomes '?'. Null or empty gives the empty string.
+  CHCString(const wchar_t* text);
+  // The first `count` wide units of text converted.
+  CHCString(const wchar_t* text, int count);
+  ~CHCString();
+
+  const CHCString& operator=(const CHCString& src);
+  const CHCString& operator=(char ch);
+  const CHCString& operator=(const char* text);
+  const CHCString& operator=(const unsigned char* text);
+  const CHCString& operator=(const wchar_t* text);
+
+  const CHCString& operator+=(const CHCString& text);
+  const CHCString& operator+=(char ch);
+  const CHCString& operator+=(const char* text);
+
+  // Queries.
+  int GetLength() const { return GetData()->nDataLength; }
+  int GetAllocLength() const { return GetData()->nAllocLength; }
+  int IsEmpty() const { return GetData()->nDataLength == 0; }
+  operator const char*() const { return m_pchData; }
+  char GetAt(int i) const { return m_pchData[i]; }       // unchecked
+  char operator[](int i) const { return m_pchData[i]; }  // unchecked
+
+  int Compare(const char* text) const;
+  int CompareNoCase(const char* text) const;
+  int Collate(const char* text) const;
+  int CollateNoCase(const char* text) const;
+
+  // Character and substring search; -1 when not found. A double-byte
+  // character never equals a single byte.
+  int Find(char ch) const;
+  int Find(char ch, int start) const;
+  int Find(const char* sub) const;
+  int Find(const char* sub, int start) const;  // REQUIRES: start >= 0
+  int ReverseFind(char ch) const;
+  int FindOneOf(const char* set) const;
+
+  CHCString Mid(int first, int count) const;
+  CHCString Mid(int first) const;
+  CHCString Left(int count) const;
+  CHCString Right(int count) const;
+  CHCString SpanIncluding(const char* set) const;
+  CHCString SpanExcluding(const char* set) const;
+
+  // A new array of GetLength() + 1 bytes; free it with delete[].
+  char* AllocANSIString() const;
+  // A new system string holding the text converted to wide characters; free
+  // it with TwSysFreeString. Throws "Alloc failed!" when out of memory.
+  wchar_t* AllocSysString() const;
+  // Reallocates *bstr to hold the converted text and returns it. Throws
+  // "ReAlloc failed!" when out of memory.
+  wchar_t* SetSysString(wchar_t** bstr) const;
+
+  // Modification.
+  void SetAt(int i, char ch);  // unchecked
+  int Insert(int i, char ch);
+  int Insert(int i, const char* text);
+  // Returns the length before the removal.
+  int Delete(int i, int count = 1);
+  int Replace(char oldCh, char newCh);
+  int Replace(const char* oldText, const char* newText);
+  int Remove(char ch);
+  void MakeUpper();
+  void MakeLower();
+  void MakeReverse();
+  void TrimLeft();
+  void TrimRight();
+  void Trim();
+  void TrimLeft(char ch);
+  void TrimRight(char ch);
+  void TrimLeft(const char* set);
+  void TrimRight(const char* set);
+  void CharToOemA();
+  void OemToCharA();
+  void Empty();
+
+  // printf-style formatting (with the size prefix I64, %S/%ls wide strings,
+  // %hs narrow strings, %C a wide character). The buffer is sized in advance
+  // from an estimate of the result's length and never smaller than the
+  // formatted text needs.
+  void Format(const char* format, ...)
+#if defined(__GNUC__)
+      __attribute__((format(printf, 2, 3)))
+#endif
+      ;
+  void FormatV(const char* format, va_list args);
+
+  // Buffer access.
+  char* GetBuffer(int minCapacity);
+  void ReleaseBuffer(int newLength = -1);
+  char* GetBufferSetLength(int length);
+  void FreeExtra();
+  char* LockBuffer();
+  void UnlockBuffer();
+
+ private:
+  CHCStringData* GetData() const { return reinterpret_cast<CHCStringData*>(m_pchData) - 1; }
+  void Init();
+  void AllocBuffer(int length);
+  void AllocCopy(CHCString& dest, int copyLen, int copyIndex, int extraLen) const;
+  void AssignCopy(int length, const char* text);
+  void ConcatCopy(int len1, const char* text1, int len2, const char* text2);
+  void ConcatInPlace(int length, const char* text);
+  void CopyBeforeWrite();
+  void AllocBeforeWrite(int length);
+  void Release();
+  void AssignWide(const wchar_t* text, int count);
+  static void Release(CHCStringData* data);
+  static void FreeData(CHCStringData* data);
+
+  friend TARNWICK_API CHCString operator+(const CHCString&, const CHCString&);
+  friend TARNWICK_API CHCString operator+(const CHCString&, const char*);
+  friend TARNWICK_API CHCString operator+(const char*, const CHCString&);
+  friend TARNWICK_API CHCString operator+(const CHCString&, char);
+  friend TARNWICK_API CHCString operator+(char, const CHCString&);
+
+  char* m_pchData;
+};
+
+TARNWICK_API CHCString operator+(const CHCString& a, const CHCString& b);
+TARNWICK_API CHCString operator+(const CHCString& a, const char* b);
+TARNWICK_API CHCString operator+(const char* a, const CHCString& b);
+TARNWICK_API CHCString operator+(const CHCString& a, char b);
+TARNWICK_API CHCString operator+(char a, const CHCString& b);
+
+// Comparisons compare as CHCString::Compare: byte values, case-sensitive. A
+// null text compares as the empty string.
+#define TARNWICK_STRING_COMPARISON(op)                                          \
+  inline bool operator op(const CHCString& a, const CHCString& b) {              \
+    return a.Compare(b) op 0;                                                    \
+  }                                                                              \
+  inline bool operator op(const CHCString& a, const char* b) { return a.Compare(b) op 0; } \
+  inline bool operator op(const char* a, const CHCString& b) { return -b.Compare(a) op 0; }
+TARNWICK_STRING_COMPARISON(==)
+TARNWICK_STRING_COMPARISON(!=)
+TARNWICK_STRING_COMPARISON(<)
+TARNWICK_STRING_COMPARISON(>)
+TARNWICK_STRING_COMPARISON(<=)
+TARNWICK_STRING_COMPARISON(>=)
+#undef TARNWICK_STRING_COMPARISON
+
+// ---------------------------------------------------------------------------
+// CHCObject, CHCObjPtr, CHCObjClass
+// ---------------------------------------------------------------------------
+
+struct CHCObjectRecord;
+
+// The base of every reference-counted class. A new object has one reference
+// and the empty error message; its error code is 0 until set. Release() that
+// brings the count to 0 deletes the object through its virtual destructor.
+// Copying gives the copy a record of its own: count 1 and a copy of the error
+// status; assignment copies the error status and keeps the target's count.
+class TARNWICK_API CHCObject {
+ public:
+  enum EErrorStatus {
+    eNoError = 0,
+    eLoadFailed = 5  // a geometry model's load failed
+  };
+
+  CHCObject();
+  CHCObject(const CHCObject& src);
+  CHCObject& operator=(const CHCObject& src);
+  virtual ~CHCObject();
+
+  void AddRef();
+  void Release();
+
+  void SetError(EErrorStatus code, const char* message) const;
+  void SetErrorCode(EErrorStatus code) const;
+  // Null sets the empty message.
+  void SetErrorMsg(const char* message) const;
+  EErrorStatus GetErrorCode() const;
+  // Valid until the message is next set or the object is destroyed.
+  const char* GetErrorMsg() const;
+
+  // The current reference count (for diagnostics and tests).
+  int GetRefCount() const;
+
+ private:
+  CHCObjectRecord* m_pRecord;
+};
+
+// Smart pointer to a CHCObject-derived T. Construction or assignment from a
+// raw T* takes over the object's initial reference; copies add a reference;
+// destruction releases it.
+template <class T>
+class CHCObjPtr {
+ public:
+  CHCObjPtr() : m_p(0) {}
+  CHCObjPtr(T* p) : m_p(p) {}
+  CHCObjPtr(const CHCObjPtr& src) : m_p(src.m_p) {
+    if (m_p) m_p->AddRef();
+  }
+  // From a pointer of a related class: a derived class, or a base class whose
+  // object is known to be a T (converted without a run-time check).
+  template <class U>
+  CHCObjPtr(const CHCObjPtr<U>& src) : m_p(static_cast<T*>(src.get())) {
+    if (m_p) m_p->AddRef();
+  }
+  ~CHCObjPtr() { reset(); }
+
+  CHCObjPtr& operator=(T* p) {
+    if (p != m_p) {
+      T* old = m_p;
+      m_p = p;
+      if (old) old->Release();
+    }
+    return *this;
+  }
+  CHCObjPtr& operator=(const CHCObjPtr& src) {
+    if (src.m_p) src.m_p->AddRef();
+    T* old = m_p;
+    m_p = src.m_p;
+    if (old) old->Release();
+    return *this;
+  }
+  template <class U>
+  CHCObjPtr& operator=(const CHCObjPtr<U>& src) {
+    T* p = static_cast<T*>(src.get());
+    if (p) p->AddRef();
+    T* old = m_p;
+    m_p = p;
+    if (old) old->Release();
+    return *this;
+  }
+
+  T* operator->() const { return m_p; }
+  T& operator*() const { return *m_p; }
+  operator T*() const { return m_p; }
+  T* get() const { return m_p; }
+  // Releases the object held (if any) and becomes null.
+  void reset() {
+    T* old = m_p;
+    m_p = 0;
+    if (old) old->Release();
+  }
+
+ private:
+  T* m_p;
+};
+
+// A class name and the record of its base class. Nothing in the library
+// creates or reads one; it is exported for hosts. Copies own their own copy
+// of the name (never two owners of one name).
+struct TARNWICK_API CHCObjClass {
+  CHCObjClass(const char* name, CHCObjClass* base);
+  CHCObjClass(const CHCObjClass& src);
+  ~CHCObjClass();
+  CHCObjClass& operator=(const CHCObjClass& src);
+
+  char* m_lpszClassName;    // owned copy of the name (null for a null name)
+  CHCObjClass* m_pBaseClass;  // not owned
+};
+
+// ---------------------------------------------------------------------------
+// Code-page conversions
+// ---------------------------------------------------------------------------
+
+// Each converts NUL-terminated `in`, terminator included. With out null and
+// outSize 0 the result is the size needed; with a buffer, the number of units
+// written (terminator included), or 0 when the conversion fails or outSize is
+// too small (the buffer's content is then unspecified). A non-null out with
+// outSize 0 returns 0 and writes nothing. Sizes count bytes for 8-bit text and
+// wchar_t units for wide text. A null `in` returns 0.
+namespace HCStringUtils {
+TARNWICK_API int Unicode2Ansi(const wchar_t* in, char* out, int outSize);
+TARNWICK_API int Ansi2Unicode(const char* in, wchar_t* out, int outSize);
+TARNWICK_API int Unicode2UTF8(const wchar_t* in, char* out, int outSize);
+TARNWICK_API int UTF82Unicode(const char* in, wchar_t* out, int outSize);
+}  // namespace HCStringUtils
+
+// ---------------------------------------------------------------------------
+// Collections
+// ---------------------------------------------------------------------------
+
+// Containers of 32-bit items. In this library a collection holds no items:
+// every operation returns a fixed result and a collection is always empty.
+// Item(), operator[] and the data pointers return a per-object dummy item
+// (value 0) that lives as long as the collection; writes to it are lost.
+class TARNWICK_API CHCCollection : public CHCObject {
+ public:
+  CHCCollection();
+  CHCCollection(const CHCCollection& src);
+  CHCCollection& operator=(const CHCCollection& src);
+  virtual ~CHCCollection();
+
+  virtual void Append(const CHCCollection& src);                     // slot 1
+  virtual int Add(unsigned long item);                               // slot 2: 0
+  virtual void CopyFrom(const CHCCollection& src);                   // slot 3
+  virtual void InsertAt(int index, unsigned long item);              // slot 4
+  virtual int Count() const;                                         // slot 5: 0
+  virtual void RemoveAt(int index);                                  // slot 6
+  virtual void RemoveAll();                                          // slot 7
+  virtual unsigned long OnCloneItem(unsigned long item) const;       // slot 8: item
+  virtual void OnRemoveItem(unsigned long item);                     // slot 9
+  virtual int PhysicalLength() const;                                // slot 10: 0
+  virtual void SetPhysicalLength(int length);                        // slot 11
+  virtual int LogicalLength() const;                                 // slot 12: Count()
+  virtual void SetLogicalLength(int length);                         // slot 13
+  virtual int GrowLength() const;                                    // slot 14: 0
+  virtual void SetGrowLength(int length);                            // slot 15
+  virtual int Find(unsigned long item, int start) const;             // slot 16: 0
+  virtual bool Contains(unsigned long item, int start) const;        // slot 17: true
+  virtual unsigned long& Item(int index);                            // slot 18
+  virtual const unsigned long& Item(int index) const;                // slot 19
+  virtual unsigned long& operator[](int index);                      // slot 20
+  virtual const unsigned long& operator[](int index) const;          // slot 21
+  virtual unsigned long* DataPtr();                                  // slot 22
+  virtual const unsigned long* constDataPtr() const;                 // slot 23
+
+ private:
+  unsigned long m_reserved;  // the reserved member; doubles as the dummy item
+};
+
+class TARNWICK_API CHCStringCollection : public CHCCollection {
+ public:
+  CHCStringCollection();
+  CHCStringCollection(const CHCStringCollection& src);
+  CHCStringCollection& operator=(const CHCStringCollection& src);
+  virtual ~CHCStringCollection();
+
+  using CHCCollection::Add;
+  using CHCCollection::Find;
+  using CHCCollection::OnCloneItem;
+  virtual void OnRemoveItem(unsigned long item);
+  virtual unsigned long OnCloneItem(unsigned long item);  // slot 24: 0
+
+  // Neither keeps nor copies the text.
+  void Add(char* text);
+  void CloneAdd(const char* text);
+  char* GetStr(int index) const;  // null
+  int Find(const char* text, bool noCase, int start) const;  // 0
+};
+
+class CHCField;
+
+class TARNWICK_API CHCObjectCollection : public CHCCollection {
+ public:
+  CHCObjectCollection();
+  CHCObjectCollection(const CHCObjectCollection& src);
+  CHCObjectCollection& operator=(const CHCObjectCollection& src);
+  virtual ~CHCObjectCollection();
+
+  using CHCCollection::Add;
+  using CHCCollection::OnCloneItem;
+  virtual void OnRemoveItem(unsigned long item);
+  virtual unsigned long OnCloneItem(unsigned long item);  // slot 24: 0
+
+  // Does nothing; the object's reference count is not changed.
+  void Add(CHCObject* object);
+  CHCObject* GetObj(int index) const;  // null
+};
+
+// Field descriptions of the tile-database facade (see database.h).
+class TARNWICK_API CHCFieldCollection : public CHCObjectCollection {
+ public:
+  CHCFieldCollection();
+  CHCFieldCollection(const CHCFieldCollection& src);
+  CHCFieldCollection& operator=(const CHCFieldCollection& src);
+  virtual ~CHCFieldCollection();
+
+  using CHCObjectCollection::Add;
+  // The pointer is consumed; nothing is added.
+  void Add(CHCObjPtr<CHCField> field);
+  CHCObjPtr<CHCField> GetField(int index) const;  // empty pointer
+  int FindField(const char* name) const;          // 0
+};
+
+}  // namespace TarnwickLib
+
+#endif  // TARNWICK_CORE_H_
