@@ -100,10 +100,10 @@ class TARNWICK_API CHCFixedAlloc {
   CHCFixedAlloc(const CHCFixedAlloc&);
   CHCFixedAlloc& operator=(const CHCFixedAlloc&);
 
-  unsigned int m_nAllocSize;
-  unsigned int m_nBlockSize;
-  void* m_pBlocks;
-  void* m_pNodeFree;
+  unsigned int m_nBlockSize;       // bytes per block
+  unsigned int m_nBlocksPerChunk;  // blocks carved from each chunk
+  void* m_pChunks;                 // newest chunk; each links to the one before
+  void* m_pFreeList;               // first free block; each links to the next
   platform::Lock* m_pLock;
 };
 

@@ -1,0 +1,48 @@
+// Library load. The statics of this file run when the shared library is
+// loaded, in this order, before any export can be called:
+//   1. the application object, whose start-up runs;
+//   2. the five scratch pools (built here if no earlier static use built them
+//      first; each pool is a function-local static, so whoever uses it first
+//      builds it, and it is destroyed after everything that was made after it);
+//   3. the four ellipsoids and the model's debug-trace flag, which are
+//      constant-initialised data: they hold their values before any code of
+//      the library or of a host runs, so no initialisation order can catch
+//      them unbuilt.
+// At unload the run time destroys them in reverse order; the pools free all
+// their chunks then.
+#include "module/app.h"
+
+#include "tarnwick/core.h"
+
+namespace TarnwickLib {
+
+CTarnwickApp::CTarnwickApp() { started_ = InitInstance(); }
+
+bool CTarnwickApp::InitInstance() { return CModuleApp::InitInstance(); }
+
+namespace {
+
+struct ModuleStatics {
+  CTarnwickApp app;
+  ModuleStatics() {
+    _TempDataStr64();
+    _TempDataStr128();
+    _TempDataStr256();
+    _TempDataStr512();
+    _TempData1024B();
+  }
+};
+
+ModuleStatics& Statics() {
+  static ModuleStatics statics;
+  return statics;
+}
+
+// Builds the module's statics at load.
+const bool g_loaded = (Statics(), true);
+
+}  // namespace
+
+CTarnwickApp& TheApp() { return Statics().app; }
+
+}  // namespace TarnwickLib

@@ -1,0 +1,134 @@
+// Run-time services: atomics, the lock, the debug-output sink, system strings
+// and the public code-page setting.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "platform/platform.h"
+#include "tarnwick/core.h"
+
+namespace TarnwickLib {
+namespace platform {
+
+std::int32_t AtomicIncrement(std::int32_t* p) { return __atomic_add_fetch(p, 1, __ATOMIC_ACQ_REL); }
+std::int32_t AtomicDecrement(std::int32_t* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_ACQ_REL); }
+std::int32_t AtomicLoad(const std::int32_t* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }
+void AtomicStore(std::int32_t* p, std::int32_t v) { __atomic_store_n(p, v, __ATOMIC_RELEASE); }
+
+static_assert(sizeof(std::mutex) <= 64, "Lock storage too small for std::mutex");
+static_assert(alignof(std::mutex) <= 8, "Lock storage under-aligned for std::mutex");
+
+Lock::Lock() { new (storage_) std::mutex(); }
+Lock::~Lock() { reinterpret_cast<std::mutex*>(storage_)->~mutex(); }
+void Lock::Enter() { reinterpret_cast<std::mutex*>(storage_)->lock(); }
+void Lock::Leave() { reinterpret_cast<std::mutex*>(storage_)->unlock(); }
+
+namespace {
+
+// True while a tracer (a debugger) is attached to this process.
+bool DebuggerAttached() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return false;
+  char line[256];
+  bool attached = false;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "TracerPid:", 10) == 0) {
+      attached = std::atoi(line + 10) != 0;
+      break;
+    }
+  }
+  std::fclose(f);
+  return attached;
+}
+
+void DefaultSink(const char* text, void*) {
+  if (DebuggerAttached()) std::fprintf(stderr, "%s\n", text);
+}
+
+struct SinkState {
+  std::mutex mutex;
+  DebugOutputSink sink = DefaultSink;
+  void* context = nullptr;
+};
+
+SinkState& Sink() {
+  static SinkState* state = new SinkState();  // lives to the end of the process
+  return *state;
+}
+
+}  // namespace
+
+void DebugOutput(const char* text) {
+  SinkState& s = Sink();
+  DebugOutputSink sink;
+  void* context;
+  {
+    std::lock_guard<std::mutex> guard(s.mutex);
+    sink = s.sink;
+    context = s.context;
+  }
+  sink(text ? text : "", context);
+}
+
+}  // namespace platform
+
+bool SetAnsiCodePage(int codePage) { return platform::SetAnsiCodePage(codePage); }
+int GetAnsiCodePage() { return platform::AnsiCodePage(); }
+
+void SetDebugOutputSink(DebugOutputSink sink, void* context) {
+  platform::SinkState& s = platform::Sink();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  s.sink = sink ? sink : platform::DefaultSink;
+  s.context = sink ? context : nullptr;
+}
+
+// A system string is one malloc block: a 32-bit byte length, the wide
+// characters, and a wide NUL. The handle points at the first character.
+namespace {
+constexpr std::size_t kSysHeader = sizeof(std::uint32_t) > alignof(wchar_t) ? sizeof(std::uint32_t)
+                                                                             : alignof(wchar_t);
+constexpr unsigned int kMaxSysUnits = (0x7FFFFFFFu - 16u) / sizeof(wchar_t);
+
+wchar_t* SysAlloc(const wchar_t* text, unsigned int count) {
+  if (count > kMaxSysUnits) return nullptr;
+  char* block = static_cast<char*>(std::malloc(kSysHeader + (count + 1u) * sizeof(wchar_t)));
+  if (!block) return nullptr;
+  const std::uint32_t bytes = static_cast<std::uint32_t>(count * sizeof(wchar_t));
+  std::memcpy(block + kSysHeader - sizeof bytes, &bytes, sizeof bytes);
+  wchar_t* chars = reinterpret_cast<wchar_t*>(block + kSysHeader);
+  if (text) {
+    std::memcpy(chars, text, count * sizeof(wchar_t));
+  } else {
+    std::memset(chars, 0, count * sizeof(wchar_t));
+  }
+  chars[count] = 0;
+  return chars;
+}
+}  // namespace
+
+wchar_t* TwSysAllocStringLen(const wchar_t* text, unsigned int count) { return SysAlloc(text, count); }
+
+bool TwSysReAllocStringLen(wchar_t** str, const wchar_t* text, unsigned int count) {
+  if (!str) return false;
+  wchar_t* fresh = SysAlloc(text, count);
+  if (!fresh) return false;
+  TwSysFreeString(*str);
+  *str = fresh;
+  return true;
+}
+
+unsigned int TwSysStringLen(const wchar_t* str) {
+  if (!str) return 0;
+  std::uint32_t bytes;
+  std::memcpy(&bytes, reinterpret_cast<const char*>(str) - sizeof bytes, sizeof bytes);
+  return bytes / sizeof(wchar_t);
+}
+
+void TwSysFreeString(wchar_t* str) {
+  if (str) std::free(reinterpret_cast<char*>(str) - kSysHeader);
+}
+
+}  // namespace TarnwickLib
