@@ -1,10 +1,13 @@
 // The file class under the package stream: a file opened for reading, or
 // created empty for reading and writing, read and written at the current
-// position. A failed write throws FileError carrying the operating system's
-// error number; reads report how many bytes they got.
+// position. Every operation the operating system refuses throws FileError
+// carrying the C library's error number; only Open reports failure through
+// its result. Reads report how many bytes they got (short only at the end of
+// the file).
 #ifndef TARNWICK_PLATFORM_FILE_H_
 #define TARNWICK_PLATFORM_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "tarnwick/package.h"  // FileError is part of the public interface
@@ -25,20 +28,24 @@ class File {
   File& operator=(const File&) = delete;
 
   // Opens `path` (bytes passed to the operating system as given). Returns
-  // false, leaving the object closed, when the file cannot be opened.
+  // false, leaving the object closed, when the file cannot be opened or is a
+  // directory. REQUIRES: the object is closed.
   bool Open(const char* path, Mode mode);
   bool IsOpen() const { return fd_ >= 0; }
+  // Closes the file; does nothing when it is closed.
   void Close();
 
-  // Reads up to `size` bytes at the position; returns the number read (short
-  // at the end of the file, 0 on error).
+  // Reads up to `size` bytes at the position, looping over short reads and
+  // interruptions; returns the number read, fewer than `size` only at the
+  // end of the file. Throws FileError on a read error.
   std::size_t Read(void* data, std::size_t size);
   // Writes all `size` bytes at the position, looping over short writes and
-  // interruptions. Throws FileError on failure.
+  // interruptions. Throws FileError on failure; the bytes before the failure
+  // may be in the file.
   void Write(const void* data, std::size_t size);
   // Moves the position to 0; returns it.
   std::uint64_t SeekToBegin();
-  // Current position, file length, and a new length (throws FileError).
+  // Current position, file length, and a new length (the position stays).
   std::uint64_t Position() const;
   std::uint64_t Length() const;
   void SetLength(std::uint64_t length);
