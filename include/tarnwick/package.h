@@ -18,8 +18,8 @@
 // operations return false on a short read at the end of the file; a write that
 // fails, or a read, seek or length change that the operating system refuses,
 // throws FileError (below), which carries the C library's error number (ENOSPC
-// for a full disk, EBADF for a write to a file opened for reading or to a
-// closed stream, EINVAL for a length change of a read-only file).
+// for a full disk, EBADF for a write to a file opened for reading or for any
+// operation on a closed stream).
 //
 // Package file format. A package file is a plain sequence of the values
 // below, with no header, padding or alignment; the sequence is whatever the
