@@ -233,11 +233,9 @@ class TARNWICK_API CHCString {
   // %hs narrow strings, %C a wide character). The buffer is sized in advance
   // from an estimate of the result's length and never smaller than the
   // formatted text needs.
-  void Format(const char* format, ...)
-#if defined(__GNUC__)
-      __attribute__((format(printf, 2, 3)))
-#endif
-      ;
+  // (No printf format attribute: the dialect's I64 and %hs would draw
+  // compiler warnings in hosts.)
+  void Format(const char* format, ...);
   void FormatV(const char* format, va_list args);
 
   // Buffer access.

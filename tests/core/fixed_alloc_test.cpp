@@ -1,0 +1,85 @@
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tarnwick/core.h"
+
+using TarnwickLib::CHCFixedAlloc;
+
+namespace {
+
+TEST(FixedAlloc, FirstChunkHandsOutBlocksInAddressOrder) {
+  CHCFixedAlloc alloc(80, 64);
+  char* first = static_cast<char*>(alloc.Alloc());
+  for (int i = 1; i < 64; ++i) {
+    char* p = static_cast<char*>(alloc.Alloc());
+    EXPECT_EQ(p, first + 80 * i) << "block " << i;
+  }
+  // The 65th block comes from a second chunk, outside the first one.
+  char* next = static_cast<char*>(alloc.Alloc());
+  EXPECT_TRUE(next < first || next >= first + 64 * 80);
+}
+
+TEST(FixedAlloc, LastFreedIsNextAllocated) {
+  CHCFixedAlloc alloc(32, 4);
+  void* a = alloc.Alloc();
+  void* b = alloc.Alloc();
+  alloc.Free(a);
+  alloc.Free(b);
+  EXPECT_EQ(alloc.Alloc(), b);
+  EXPECT_EQ(alloc.Alloc(), a);
+  alloc.Free(nullptr);  // ignored
+  EXPECT_EQ(alloc.GetAllocSize(), 32u);
+}
+
+TEST(FixedAlloc, FreeAllStartsOver) {
+  CHCFixedAlloc alloc(16, 2);
+  for (int i = 0; i < 5; ++i) alloc.Alloc();
+  alloc.FreeAll();
+  void* p = alloc.Alloc();
+  EXPECT_NE(p, nullptr);
+}
+
+TEST(FixedAlloc, ScratchPoolsAndTheirTwoNames) {
+  using namespace TarnwickLib;
+  EXPECT_EQ(_TempDataStr64(), _TempData64B());
+  EXPECT_EQ(_TempDataStr128(), _TempData128B());
+  EXPECT_EQ(_TempDataStr256(), _TempData256B());
+  EXPECT_EQ(_TempDataStr512(), _TempData512B());
+  EXPECT_EQ(_TempData64B()->GetAllocSize(), 80u);
+  EXPECT_EQ(_TempData128B()->GetAllocSize(), 144u);
+  EXPECT_EQ(_TempData256B()->GetAllocSize(), 272u);
+  EXPECT_EQ(_TempData512B()->GetAllocSize(), 528u);
+  EXPECT_EQ(_TempData1024B()->GetAllocSize(), 1024u);
+}
+
+TEST(FixedAlloc, ThreadsNeverReceiveTheSameBlock) {
+  CHCFixedAlloc alloc(24, 8);
+  constexpr int kThreads = 8, kBlocks = 500;
+  std::vector<std::vector<void*>> got(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kBlocks; ++i) {
+        void* p = alloc.Alloc();
+        got[t].push_back(p);
+        if (i % 3 == 0) {
+          alloc.Free(got[t].back());
+          got[t].pop_back();
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  std::set<void*> all;
+  size_t total = 0;
+  for (auto& v : got) {
+    total += v.size();
+    all.insert(v.begin(), v.end());
+  }
+  EXPECT_EQ(all.size(), total);
+}
+
+}  // namespace
