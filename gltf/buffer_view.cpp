@@ -1,0 +1,202 @@
+// Buffer views and their container.
+//
+// JSON: "bufferViews" is an object with one member per view, in container
+// order; key = the view's id, value = {"buffer": "binary_glTF",
+// "byteOffset": o, "byteLength": n} and "target": t when t is not 0.
+//
+// Invariants: a loaded view's bytes lie inside the buffer it was sliced from
+// (byteOffset >= 0, byteLength >= 0, byteOffset + byteLength <= buffer size,
+// checked in 64 bits); each view added to the container starts where the one
+// before it ends, and BufferLen() is the sum of the lengths.
+#include <cstdint>
+#include <cstring>
+
+#include "gltf/members.h"
+#include "gltf/names.h"
+#include "tarnwick/gltf.h"
+#include "tarnwick/json.h"
+
+namespace TarnwickLib {
+
+struct CglTFBufferView::Record {
+  gltf::ItemName name;
+  void* data = nullptr;
+  CHCString buffer = "binary_glTF";
+  int byteOffset = 0;
+  int byteLength = 0;
+  bool needDel = false;
+  ETarget target = eTargetNone;
+
+  void FreeData() {
+    if (needDel && data != nullptr) delete[] static_cast<unsigned char*>(data);
+    data = nullptr;
+  }
+};
+
+CglTFBufferView::CglTFBufferView() : m_pRecord(new Record) {}
+
+CglTFBufferView::CglTFBufferView(void* data, int byteLength, bool needDel, ETarget target)
+    : m_pRecord(new Record) {
+  m_pRecord->data = data;
+  m_pRecord->byteLength = byteLength;
+  m_pRecord->needDel = needDel;
+  m_pRecord->target = target;
+}
+
+CglTFBufferView::~CglTFBufferView() {
+  m_pRecord->FreeData();
+  delete m_pRecord;
+}
+
+// The target keeps its byteOffset: that is its place in its container's
+// packing, not a property of the bytes.
+CglTFBufferView& CglTFBufferView::operator=(const CglTFBufferView& other) {
+  if (this == &other) return *this;
+  const Record& src = *other.m_pRecord;
+  void* data = src.data;
+  if (src.needDel && src.data != nullptr) {
+    std::size_t size = src.byteLength > 0 ? static_cast<std::size_t>(src.byteLength) : 0;
+    unsigned char* copy = new unsigned char[size];
+    if (size > 0) std::memcpy(copy, src.data, size);
+    data = copy;
+  }
+  m_pRecord->FreeData();
+  m_pRecord->data = data;
+  m_pRecord->needDel = src.needDel;
+  m_pRecord->name.Set(src.name.c_str());
+  m_pRecord->buffer = src.buffer;
+  m_pRecord->byteLength = src.byteLength;
+  m_pRecord->target = src.target;
+  return *this;
+}
+
+void CglTFBufferView::SetName(const char* name) { m_pRecord->name.Set(name); }
+const char* CglTFBufferView::Name() const { return m_pRecord->name.c_str(); }
+void* CglTFBufferView::Data() const { return m_pRecord->data; }
+int CglTFBufferView::ByteLen() const { return m_pRecord->byteLength; }
+int CglTFBufferView::ByteOffset() const { return m_pRecord->byteOffset; }
+bool CglTFBufferView::NeedDel() const { return m_pRecord->needDel; }
+CglTFBufferView::ETarget CglTFBufferView::Target() const { return m_pRecord->target; }
+
+bool CglTFBufferView::Load(const CMyJsonObj* json, const void* src, int srcLen) {
+  Record& r = *m_pRecord;
+  r.FreeData();
+  double number = 0;
+  if (!gltf::NumberMember(json, "byteOffset", &number)) return false;
+  r.byteOffset = gltf::ToInt32(number);
+  if (!gltf::NumberMember(json, "byteLength", &number)) return false;
+  r.byteLength = gltf::ToInt32(number);
+  if (gltf::NumberMember(json, "target", &number)) {
+    r.target = static_cast<ETarget>(gltf::ToInt32(number));
+  }
+  if (src == nullptr) srcLen = 0;
+  if (r.byteOffset < 0 || r.byteLength < 0 ||
+      static_cast<std::int64_t>(r.byteOffset) + r.byteLength > srcLen) {
+    return false;
+  }
+  unsigned char* bytes = new unsigned char[static_cast<std::size_t>(r.byteLength)];
+  if (r.byteLength > 0) {
+    std::memcpy(bytes, static_cast<const unsigned char*>(src) + r.byteOffset, r.byteLength);
+  }
+  r.data = bytes;
+  r.needDel = true;
+  return true;
+}
+
+CMyJsonObj* CglTFBufferView::Save() const {
+  const Record& r = *m_pRecord;
+  CMyJsonObj* json = new CMyJsonObj;
+  json->AddItem("buffer", static_cast<const char*>(r.buffer));
+  json->AddItem("byteOffset", r.byteOffset);
+  json->AddItem("byteLength", r.byteLength);
+  if (r.target != eTargetNone) json->AddItem("target", static_cast<int>(r.target));
+  return json;
+}
+
+struct CglTFBufferViews::Record {
+  int bufferLen = 0;
+  std::vector<CglTFBufferView*> views;
+  gltf::NameIndex names{"bv_"};
+
+  void DestroyViews() {
+    for (CglTFBufferView* view : views) delete view;
+    views.clear();
+    names.Clear();
+    bufferLen = 0;
+  }
+};
+
+CglTFBufferViews::CglTFBufferViews() : m_pRecord(new Record) {}
+
+CglTFBufferViews::~CglTFBufferViews() {
+  m_pRecord->DestroyViews();
+  delete m_pRecord;
+}
+
+CglTFBufferViews& CglTFBufferViews::operator=(const CglTFBufferViews& other) {
+  if (this == &other) return *this;
+  m_pRecord->DestroyViews();
+  for (const CglTFBufferView* src : other.m_pRecord->views) {
+    CglTFBufferView* view = new CglTFBufferView;
+    *view = *src;
+    view->m_pRecord->byteOffset = src->m_pRecord->byteOffset;
+    view->m_pRecord->name.Admit(m_pRecord->names, Count());
+    gltf::Append(m_pRecord->views, view);
+  }
+  m_pRecord->bufferLen = other.m_pRecord->bufferLen;
+  return *this;
+}
+
+const char* CglTFBufferViews::AddBufferView(CglTFBufferView* view) {
+  Record& r = *m_pRecord;
+  CglTFBufferView::Record& v = *view->m_pRecord;
+  v.name.Admit(r.names, Count());
+  v.byteOffset = r.bufferLen;
+  // Wraps instead of overflowing; SaveToJson refuses a buffer that wrapped.
+  r.bufferLen = static_cast<int>(static_cast<std::uint32_t>(r.bufferLen) +
+                                 static_cast<std::uint32_t>(v.byteLength));
+  gltf::Append(r.views, view);
+  return v.name.c_str();
+}
+
+CglTFBufferView* CglTFBufferViews::Item(int index) const { return m_pRecord->views[index]; }
+
+CglTFBufferView* CglTFBufferViews::GetBufferView(const char* name) const {
+  for (CglTFBufferView* view : m_pRecord->views) {
+    if (gltf::SameName(view->Name(), name)) return view;
+  }
+  return nullptr;
+}
+
+int CglTFBufferViews::Count() const { return static_cast<int>(m_pRecord->views.size()); }
+int CglTFBufferViews::BufferLen() const { return m_pRecord->bufferLen; }
+
+bool CglTFBufferViews::Load(const CMyJsonObj* json, const void* data, int len) {
+  const CMyJsonObj* members = gltf::ObjectMember(json, "bufferViews");
+  if (members == nullptr) return false;
+  for (int i = 0; i < members->ValueCount(); ++i) {
+    CHCString key;
+    CMyJsonValue* value = nullptr;
+    members->Item(i, key, value);
+    const CMyJsonObj* object = gltf::AsObject(value);
+    if (object == nullptr) continue;
+    CglTFBufferView* view = new CglTFBufferView;
+    if (!view->Load(object, data, len)) {
+      delete view;
+      return false;
+    }
+    view->SetName(key);
+    AddBufferView(view);
+  }
+  return true;
+}
+
+void CglTFBufferViews::Save(CMyJsonObj* json) const {
+  CMyJsonObj* members = new CMyJsonObj;
+  for (const CglTFBufferView* view : m_pRecord->views) {
+    members->AddItem(view->Name(), view->Save());
+  }
+  json->AddItem("bufferViews", members);
+}
+
+}  // namespace TarnwickLib

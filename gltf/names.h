@@ -1,0 +1,96 @@
+// Naming of the items of a container (buffer views, accessors, meshes,
+// nodes) and the growth rule of the containers' lists.
+//
+// Every container keeps a NameIndex of the names its items hold, folded to
+// lower case, with a count per name (a caller may rename two items alike).
+// An item's name is an ItemName: once the item is in a container, every
+// change of the name goes through the index, so a rename frees the old name
+// and takes the new one. That makes "is this name taken?" a hash lookup and
+// adding n unnamed items linear instead of quadratic.
+#ifndef TARNWICK_GLTF_NAMES_H_
+#define TARNWICK_GLTF_NAMES_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tarnwick/core.h"
+
+namespace TarnwickLib {
+namespace gltf {
+
+// Appends to a list that grows as every list of the model does: when full,
+// its capacity becomes count + max(8, min(count, 16384)).
+template <class T>
+void Append(std::vector<T>& list, T item) {
+  if (list.size() == list.capacity()) {
+    std::size_t n = list.size();
+    list.reserve(n + std::max<std::size_t>(8, std::min<std::size_t>(n, 16384)));
+  }
+  list.push_back(std::move(item));
+}
+
+// True when the two names are equal ignoring case, as multibyte strings of
+// the ANSI code page. Null is the empty name.
+bool SameName(const char* a, const char* b);
+
+class NameIndex {
+ public:
+  // `prefix` ("bv_", "ar_", ...) must outlive the index.
+  explicit NameIndex(const char* prefix) : prefix_(prefix) {}
+  NameIndex(const NameIndex&) = delete;
+  NameIndex& operator=(const NameIndex&) = delete;
+
+  void Insert(const char* name);
+  void Erase(const char* name);
+  bool Contains(const char* name) const;
+  void Clear();
+
+  // The first of prefix + start, prefix + (start + 1), ... that no item
+  // holds. The caller gives that name to the item it adds next.
+  CHCString FreeId(int start);
+
+ private:
+  static std::string Fold(const char* name);
+
+  const char* prefix_;
+  std::unordered_map<std::string, int> counts_;
+  // The last FreeId call found every candidate from hintStart_ up to
+  // hintFound_ taken (hintFound_ by the item that received it). While no
+  // name has left the index since, a later search that starts inside that
+  // range can begin after it.
+  bool hintValid_ = false;
+  long long hintStart_ = 0;
+  long long hintFound_ = 0;
+};
+
+// The name of a container item. Not copyable: copying an item copies the
+// text with Set, never the link to the index.
+class ItemName {
+ public:
+  ItemName() {}
+  ItemName(const ItemName&) = delete;
+  ItemName& operator=(const ItemName&) = delete;
+
+  // Null gives the empty name.
+  void Set(const char* name);
+  const char* c_str() const { return text_; }
+  bool empty() const { return text_.IsEmpty() != 0; }
+
+  // Gives the item a free id when its name is empty or taken in `index`,
+  // then links the name to the index. `count` is the container's item count
+  // before the item is appended.
+  void Admit(NameIndex& index, int count);
+
+ private:
+  CHCString text_;
+  NameIndex* index_ = nullptr;
+};
+
+}  // namespace gltf
+}  // namespace TarnwickLib
+
+#endif  // TARNWICK_GLTF_NAMES_H_
