@@ -1,0 +1,22 @@
+#!/bin/bash
+# Installs the Debian packages that building and testing Tarnwick needs, where
+# they are missing. Safe to run again; does nothing when all are present.
+set -euo pipefail
+packages=(
+  cmake g++ make pkg-config
+  libgtest-dev libgmock-dev googletest   # test suite
+  libgeographiclib-dev                   # geodesy oracle in the tests
+  libcli11-dev                           # the tarnwick command-line tool
+  libbenchmark-dev                       # bench/
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
