@@ -20,10 +20,10 @@ const double kRadToDeg = 180.0 / kPi;
 const double kCentreTolerance = 0.1;
 // The iteration stops when the surface equation holds to this.
 const double kSurfaceTolerance = 1e-12;
-// From the starting guess the Newton iteration needs two or three steps near
-// the surface and at most 10 anywhere it can converge (measured from the
-// centre tolerance to 1e150 m). The cap only bounds the work for input that
-// never converges, such as NaN, infinities or overflowing squares.
+// From its starting guess the Newton iteration needs at most three steps
+// anywhere between the centre tolerance and 1e150 m (measured on millions of
+// points). The cap only bounds the work for input that never converges: NaN,
+// infinities, squares that overflow, broken ellipsoids.
 const int kMaxSurfaceIterations = 64;
 
 struct Vec3 {

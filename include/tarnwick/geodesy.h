@@ -80,20 +80,20 @@ class TARNWICK_API CGeoCoordinateSystem {
   bool operator!=(const CGeoCoordinateSystem& other) const;
 
   // Geodetic to geocentric. lon and lat in degrees, h above the ellipsoid
-  // along its normal in metres; X, Y, Z in metres. Valid for every latitude
-  // and longitude; a longitude outside [-180, 180] wraps. NaN or infinite
+  // along its normal in metres; X, Y, Z in metres. Angles outside [-90, 90]
+  // and [-180, 180] wrap as angles do. NaN or infinite
   // input gives non-finite output. Measured against an exact reference for
   // heights from -6000 km to +40000 km: within 3e-8 m.
   static void LonLat2ECI(double lon, double lat, double h, double& X, double& Y, double& Z,
                          const CGeoCoordinateSystem& cs);
 
-  // Geocentric to geodetic: the inverse of LonLat2ECI. lon in (-180, 180],
+  // Geocentric to geodetic: the inverse of LonLat2ECI. lon in [-180, 180],
   // lat in [-90, 90] (degrees), h in metres, negative below the surface.
   //
-  // The point P is first moved to the surface point p (a Newton iteration,
-  // two or three steps near the surface); lon and lat are those of the
-  // ellipsoid normal at p and |h| = |P - p|, negative when P - p points
-  // towards the centre (so the surface point (a, 0, 0) itself gives h = -0.0).
+  // The point P is first moved to the surface point p (a Newton iteration:
+  // at most three steps anywhere outside the centre tolerance, measured); lon and lat are those of
+  // the ellipsoid normal at p and |h| = |P - p|, negative when P - p points towards the centre (so
+  // the surface point (a, 0, 0) itself gives h = -0.0).
   //
   // Centre tolerance. When X^2/a^2 + Y^2/a^2 + Z^2/b^2 < 0.1 (P closer to the
   // centre than about 0.32 of the radii, that is more than about 4350 km
@@ -217,8 +217,9 @@ class TARNWICK_API CGeoCoordinateSystem {
 //   |lon - L0| <= 15 degrees    7 m        32 m
 // Near the central meridian the truncated meridian-arc series dominates
 // (about 1 mm at mid-latitudes); further out the truncated expansions in the
-// longitude difference do, growing roughly with its seventh power. Use
-// 3-degree zones, or 6-degree zones when a few centimetres will do.
+// longitude difference do, growing roughly with its seventh power. For
+// millimetres keep points within 3 degrees of L0 (a 6-degree zone); within
+// 6 degrees the error stays under 5 cm.
 // GaussToGeo(GeoToGauss(p)) returns p to within 1e-8 degrees (on the ground)
 // up to 3 degrees from L0, 4.4e-7 degrees up to 6.
 //
