@@ -1,0 +1,19 @@
+// The reader of CMyJsonObj::Load.
+#ifndef TARNWICK_JSON_READER_H_
+#define TARNWICK_JSON_READER_H_
+
+#include "json/record.h"
+
+namespace TarnwickLib {
+namespace json {
+
+// Reads the object text at the start of `text` (after blanks) into `into`,
+// an object without members. On failure returns false and sets *message;
+// `into` may then hold a part of the members, which the caller destroys.
+// A null text fails as a text without an object.
+bool ReadObjectText(const char* text, CMyJsonObj* into, CHCString* message);
+
+}  // namespace json
+}  // namespace TarnwickLib
+
+#endif  // TARNWICK_JSON_READER_H_

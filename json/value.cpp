@@ -1,0 +1,140 @@
+// CMyJsonValue: one value of a JSON tree. See tarnwick/json.h.
+#include <memory>
+
+#include "json/record.h"
+#include "json/tree.h"
+
+namespace TarnwickLib {
+
+using json::Rec;
+
+CMyJsonValue::CMyJsonValue() : m_pRecord(new CMyJsonValueRecord) {}
+
+CMyJsonValue::CMyJsonValue(const char* text) : m_pRecord(new CMyJsonValueRecord) {
+  m_pRecord->kind = kJsonString;
+  m_pRecord->string = text;  // a null text gives the empty string
+}
+
+CMyJsonValue::CMyJsonValue(double number) : m_pRecord(new CMyJsonValueRecord) {
+  m_pRecord->kind = kJsonNumber;
+  m_pRecord->number = number;
+}
+
+CMyJsonValue::CMyJsonValue(int number) : m_pRecord(new CMyJsonValueRecord) {
+  m_pRecord->kind = kJsonNumber;
+  m_pRecord->number = number;
+}
+
+CMyJsonValue::CMyJsonValue(bool flag) : m_pRecord(new CMyJsonValueRecord) {
+  m_pRecord->kind = kJsonBool;
+  m_pRecord->flag = flag;
+}
+
+CMyJsonValue::CMyJsonValue(CMyJsonValue* const* items, int count)
+    : m_pRecord(new CMyJsonValueRecord) {
+  m_pRecord->kind = kJsonArray;
+  if (items == nullptr) count = 0;
+  int taken = 0;
+  try {
+    for (; taken < count; ++taken) {
+      CMyJsonValue* item = items[taken];
+      json::AppendItem(m_pRecord, item != nullptr ? item : new CMyJsonValue());
+    }
+  } catch (...) {
+    // Every value handed over is ours: destroy the ones not yet appended.
+    for (int i = taken + 1; i < count; ++i) delete items[i];
+    json::ReleaseChildren(m_pRecord);
+    delete m_pRecord;
+    throw;
+  }
+}
+
+CMyJsonValue::CMyJsonValue(CMyJsonObj* obj) : m_pRecord(new CMyJsonValueRecord) {
+  m_pRecord->kind = kJsonObject;
+  if (obj == nullptr) {
+    try {
+      obj = new CMyJsonObj();
+    } catch (...) {
+      delete m_pRecord;
+      throw;
+    }
+  }
+  m_pRecord->object = obj;
+}
+
+CMyJsonValue::CMyJsonValue(const CMyJsonValue& src) : m_pRecord(new CMyJsonValueRecord) {
+  try {
+    json::DeepCopy(&src, this);
+  } catch (...) {
+    json::ReleaseChildren(m_pRecord);
+    delete m_pRecord;
+    throw;
+  }
+}
+
+CMyJsonValue::~CMyJsonValue() {
+  json::ReleaseChildren(m_pRecord);
+  delete m_pRecord;
+}
+
+CMyJsonValue& CMyJsonValue::operator=(const CMyJsonValue& src) {
+  CopyFrom(&src);
+  return *this;
+}
+
+bool CMyJsonValue::IsEmpty() const { return m_pRecord->kind == kJsonEmpty; }
+bool CMyJsonValue::IsStr() const { return m_pRecord->kind == kJsonString; }
+bool CMyJsonValue::IsNumber() const { return m_pRecord->kind == kJsonNumber; }
+bool CMyJsonValue::IsArr() const { return m_pRecord->kind == kJsonArray; }
+bool CMyJsonValue::IsBool() const { return m_pRecord->kind == kJsonBool; }
+bool CMyJsonValue::IsObj() const { return m_pRecord->kind == kJsonObject; }
+
+const char* CMyJsonValue::ValueStr() const { return m_pRecord->string; }
+double CMyJsonValue::ValueNumber() const { return m_pRecord->number; }
+bool CMyJsonValue::ValueBool() const { return m_pRecord->flag; }
+CMyJsonObj* CMyJsonValue::ValueObj() const { return m_pRecord->object; }
+
+int CMyJsonValue::ValueArrLength() const {
+  return m_pRecord->kind == kJsonArray ? m_pRecord->items.Count() : 0;
+}
+
+CMyJsonValue* CMyJsonValue::ValueArrItem(int index) const { return m_pRecord->items[index]; }
+
+void CMyJsonValue::ValueArr(CMyJsonValue** /*items*/, int& count) const {
+  count = ValueArrLength();
+}
+
+CMyJsonValue* CMyJsonValue::Clone() const { return new CMyJsonValue(*this); }
+
+void CMyJsonValue::CopyFrom(const CMyJsonValue* src) {
+  if (src == nullptr) return;
+  // Copy first, so that src may live inside this value's own content.
+  CMyJsonValue copy;
+  json::DeepCopy(src, &copy);
+  CMyJsonValueRecord* from = copy.m_pRecord;
+
+  json::ReleaseChildren(m_pRecord);
+  m_pRecord->kind = from->kind;
+  switch (from->kind) {
+    case kJsonString:
+      m_pRecord->string = from->string;
+      break;
+    case kJsonNumber:
+      m_pRecord->number = from->number;
+      break;
+    case kJsonBool:
+      m_pRecord->flag = from->flag;
+      break;
+    case kJsonArray:
+      m_pRecord->items.Swap(from->items);  // the copy leaves with the old, empty storage
+      break;
+    case kJsonObject:
+      m_pRecord->object = from->object;
+      from->object = nullptr;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace TarnwickLib

@@ -1,0 +1,199 @@
+// The object and array texts, written level by level into one buffer.
+//
+// Object text of an object at indentation depth d (d TABs; 0 only for the
+// outermost object):
+//   '{', LF if formatted; per member: (formatted) d+1 TABs, '"' key '"' ':',
+//   the value text at depth d+1; after a member that is not the last ',' and,
+//   at depth 0, LF; (formatted) LF. Then (formatted) d TABs, '}'.
+// Array text at depth j:
+//   '['; per item: an object item is preceded (formatted) by LF when it is the
+//   first item and by j+1 TABs, an array item (formatted) by LF and j TABs;
+//   the item's text (containers at depth j+1); ',' after an item that is not
+//   the last; (formatted) LF after a container item. Then (formatted, when
+//   the last item is a container) j TABs, ']'.
+// Scalars: a string in quotation marks with '"' written as \" and nothing else
+// escaped; a number as json/number_format.h says; true or false; an empty
+// value as nothing.
+//
+// Formatted example: {"a":1,"b":[{"c":true},{"c":true}]} is written as
+//   {
+//   <TAB>"a":1,
+//
+//   <TAB>"b":[
+//   <TAB><TAB>{
+//   <TAB><TAB><TAB>"c":true
+//   <TAB><TAB>},
+//   <TAB><TAB>{
+//   <TAB><TAB><TAB>"c":true
+//   <TAB><TAB>}
+//   <TAB>]
+//   }
+// with no LF after the last brace. The walk keeps its open containers on a
+// heap stack, so a tree of any depth is written without recursion.
+#include "json/writer.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "json/number_format.h"
+
+namespace TarnwickLib {
+namespace json {
+namespace {
+
+bool IsContainer(const CMyJsonValueRecord* v) {
+  return v->kind == kJsonArray || v->kind == kJsonObject;
+}
+
+class Writer {
+ public:
+  explicit Writer(bool formatted) : formatted_(formatted) {}
+
+  void Run(const CMyJsonObjRecord* root) {
+    OpenObject(root, 0);
+    while (!open_.empty()) Step();
+  }
+
+  CHCString Text() const { return CHCString(out_.data(), static_cast<int>(out_.size())); }
+
+ private:
+  struct Open {
+    const CMyJsonObjRecord* object;  // null for an array
+    const CMyJsonValueRecord* array;
+    int next;  // index of the next member or item
+    int depth;
+    int Count() const { return object != nullptr ? object->values.Count() : array->items.Count(); }
+    const CMyJsonValueRecord* Item(int i) const {
+      return Rec(object != nullptr ? object->values[i] : array->items[i]);
+    }
+  };
+
+  // Writes the next member or item of the innermost open container, or
+  // closes it.
+  void Step() {
+    Open top = open_.back();
+    if (top.next == top.Count()) {
+      Close(top);
+      open_.pop_back();
+      if (!open_.empty()) FinishItem();
+      return;
+    }
+    const CMyJsonValueRecord* item = top.Item(top.next);
+    if (top.object != nullptr) {
+      if (formatted_) Tabs(top.depth + 1);
+      out_ += '"';
+      const CHCString& key = top.object->keys[top.next];
+      out_.append(static_cast<const char*>(key), static_cast<std::size_t>(key.GetLength()));
+      out_ += "\":";
+    } else if (formatted_ && item->kind == kJsonObject) {
+      if (top.next == 0) out_ += '\n';
+      Tabs(top.depth + 1);
+    } else if (formatted_ && item->kind == kJsonArray) {
+      out_ += '\n';
+      Tabs(top.depth);
+    }
+    if (item->kind == kJsonObject) {
+      OpenObject(Rec(item->object), top.depth + 1);
+    } else if (item->kind == kJsonArray) {
+      OpenArray(item, top.depth + 1);
+    } else {
+      Scalar(item);
+      FinishItem();
+    }
+  }
+
+  // What follows a member or item of the innermost open container.
+  void FinishItem() {
+    Open& top = open_.back();
+    const CMyJsonValueRecord* item = top.Item(top.next);
+    bool last = top.next == top.Count() - 1;
+    if (top.object != nullptr) {
+      if (!last) {
+        out_ += ',';
+        if (top.depth == 0) out_ += '\n';
+      }
+      if (formatted_) out_ += '\n';
+    } else {
+      if (!last) out_ += ',';
+      if (formatted_ && IsContainer(item)) out_ += '\n';
+    }
+    ++top.next;
+  }
+
+  void OpenObject(const CMyJsonObjRecord* object, int depth) {
+    out_ += '{';
+    if (formatted_) out_ += '\n';
+    Open o = {object, nullptr, 0, depth};
+    open_.push_back(o);
+  }
+
+  void OpenArray(const CMyJsonValueRecord* array, int depth) {
+    out_ += '[';
+    Open o = {nullptr, array, 0, depth};
+    open_.push_back(o);
+  }
+
+  void Close(const Open& o) {
+    if (o.object != nullptr) {
+      if (formatted_) Tabs(o.depth);
+      out_ += '}';
+    } else {
+      int n = o.Count();
+      if (formatted_ && n > 0 && IsContainer(o.Item(n - 1))) Tabs(o.depth);
+      out_ += ']';
+    }
+  }
+
+  void Scalar(const CMyJsonValueRecord* v) {
+    switch (v->kind) {
+      case kJsonString:
+        String(v->string);
+        break;
+      case kJsonNumber: {
+        char text[kNumberTextSize];
+        out_.append(text, static_cast<std::size_t>(FormatNumber(v->number, text)));
+        break;
+      }
+      case kJsonBool:
+        out_ += v->flag ? "true" : "false";
+        break;
+      default:  // an empty value is written as nothing
+        break;
+    }
+  }
+
+  void String(const CHCString& s) {
+    out_ += '"';
+    const char* p = s;
+    const char* end = p + s.GetLength();
+    while (p < end) {
+      const char* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+      if (quote == nullptr) {
+        out_.append(p, static_cast<std::size_t>(end - p));
+        break;
+      }
+      out_.append(p, static_cast<std::size_t>(quote - p));
+      out_ += "\\\"";
+      p = quote + 1;
+    }
+    out_ += '"';
+  }
+
+  void Tabs(int count) { out_.append(static_cast<std::size_t>(count), '\t'); }
+
+  bool formatted_;
+  std::string out_;
+  std::vector<Open> open_;
+};
+
+}  // namespace
+
+CHCString WriteObjectText(const CMyJsonObjRecord* object, bool formatted) {
+  Writer writer(formatted);
+  writer.Run(object);
+  return writer.Text();
+}
+
+}  // namespace json
+}  // namespace TarnwickLib

@@ -1,0 +1,245 @@
+// The document model: members, path lookup, ownership, copies.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tarnwick/json.h"
+
+namespace TarnwickLib {
+namespace {
+
+std::string Compact(const CMyJsonObj& o) {
+  CHCString s = o.CreateJson(false);
+  return std::string(static_cast<const char*>(s), static_cast<std::size_t>(s.GetLength()));
+}
+
+TEST(JsonValue, KindsAndScalars) {
+  CMyJsonValue empty, str("abc"), nullStr(static_cast<const char*>(nullptr)), num(2.5), integer(3),
+      flag(true);
+  CMyJsonObj* obj = new CMyJsonObj();
+  CMyJsonValue object(obj);
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_TRUE(str.IsStr());
+  EXPECT_STREQ(str.ValueStr(), "abc");
+  EXPECT_TRUE(nullStr.IsStr());
+  EXPECT_STREQ(nullStr.ValueStr(), "");
+  EXPECT_TRUE(num.IsNumber());
+  EXPECT_EQ(num.ValueNumber(), 2.5);
+  EXPECT_TRUE(integer.IsNumber());
+  EXPECT_EQ(integer.ValueNumber(), 3.0);
+  EXPECT_TRUE(flag.IsBool());
+  EXPECT_TRUE(flag.ValueBool());
+  EXPECT_TRUE(object.IsObj());
+  EXPECT_EQ(object.ValueObj(), obj);
+  // A value that was never a string gives the empty string; non-arrays have
+  // no items.
+  EXPECT_STREQ(num.ValueStr(), "");
+  EXPECT_EQ(num.ValueArrLength(), 0);
+  EXPECT_EQ(object.ValueArrLength(), 0);
+  // A null object becomes an empty object.
+  CMyJsonValue nullObject(static_cast<CMyJsonObj*>(nullptr));
+  ASSERT_TRUE(nullObject.IsObj());
+  ASSERT_NE(nullObject.ValueObj(), nullptr);
+  EXPECT_EQ(nullObject.ValueObj()->ValueCount(), 0);
+}
+
+TEST(JsonValue, ArrayTakesOverItems) {
+  CMyJsonValue* items[3] = {new CMyJsonValue(1), nullptr, new CMyJsonValue("x")};
+  CMyJsonValue array(items, 3);
+  ASSERT_TRUE(array.IsArr());
+  ASSERT_EQ(array.ValueArrLength(), 3);
+  EXPECT_EQ(array.ValueArrItem(0), items[0]);
+  EXPECT_TRUE(array.ValueArrItem(1)->IsEmpty());  // a null entry becomes an empty value
+  EXPECT_STREQ(array.ValueArrItem(2)->ValueStr(), "x");
+  int count = -1;
+  array.ValueArr(nullptr, count);
+  EXPECT_EQ(count, 3);
+
+  CMyJsonValue none(static_cast<CMyJsonValue* const*>(nullptr), 0);
+  EXPECT_TRUE(none.IsArr());
+  EXPECT_EQ(none.ValueArrLength(), 0);
+  CMyJsonValue negative(items, -4);
+  EXPECT_EQ(negative.ValueArrLength(), 0);
+
+  // Growth past several steps keeps the order.
+  CMyJsonValue* many[100];
+  for (int i = 0; i < 100; ++i) many[i] = new CMyJsonValue(i);
+  CMyJsonValue big(many, 100);
+  ASSERT_EQ(big.ValueArrLength(), 100);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(big.ValueArrItem(i)->ValueNumber(), i);
+}
+
+TEST(JsonObj, RepeatedKeysAndDelete) {
+  CMyJsonObj o;
+  o.AddItem("a", 1);
+  o.AddItem("a", 2);
+  o.AddItem("b", "text");
+  EXPECT_EQ(o.ValueCount(), 3);
+  CMyJsonValue* v = nullptr;
+  ASSERT_TRUE(o.Value("a", v));
+  EXPECT_EQ(v->ValueNumber(), 1.0);
+  EXPECT_FALSE(o.Value("A", v));  // case-sensitive
+
+  o.DelItem("x");  // absent: no change
+  EXPECT_EQ(o.ValueCount(), 3);
+  o.DelItem("a");
+  EXPECT_EQ(o.ValueCount(), 2);
+  ASSERT_TRUE(o.Value("a", v));
+  EXPECT_EQ(v->ValueNumber(), 2.0);
+
+  CHCString key;
+  o.Item(1, key, v);
+  EXPECT_STREQ(key, "b");
+  EXPECT_STREQ(v->ValueStr(), "text");
+}
+
+TEST(JsonObj, EveryAddItemAppends) {
+  CMyJsonObj o;
+  o.AddItem(nullptr, 1);
+  o.AddItem("e");
+  o.AddItem("s", static_cast<const char*>(nullptr));
+  o.AddItem("d", 0.25);
+  o.AddItem("b", false);
+  o.AddItem("n", static_cast<CMyJsonValue*>(nullptr));
+  o.AddItem("o", static_cast<CMyJsonObj*>(nullptr));
+  EXPECT_EQ(Compact(o), "{\"\":1,\n\"e\":,\n\"s\":\"\",\n\"d\":0.25,\n\"b\":false,\n\"n\":,\n\"o\":{}}");
+  CMyJsonValue* v = nullptr;
+  ASSERT_TRUE(o.Value("", v));  // the empty path finds the empty key
+  EXPECT_EQ(v->ValueNumber(), 1.0);
+  ASSERT_TRUE(o.Value(nullptr, v));
+  EXPECT_EQ(v->ValueNumber(), 1.0);
+}
+
+TEST(JsonObj, PathLookup) {
+  CMyJsonObj o;
+  CMyJsonObj* a = new CMyJsonObj();
+  CMyJsonObj* deeper = new CMyJsonObj();
+  deeper->AddItem("c", "deep");
+  a->AddItem("b", 7);
+  a->AddItem("", deeper);
+  o.AddItem("a", a);
+  o.AddItem("n", 1);
+  o.AddItem("k\\ey", 5);
+
+  CMyJsonValue* v = nullptr;
+  ASSERT_TRUE(o.Value("a\\b", v));
+  EXPECT_EQ(v->ValueNumber(), 7.0);
+  ASSERT_TRUE(o.Value("a\\\\c", v));  // an empty segment is the empty key
+  EXPECT_STREQ(v->ValueStr(), "deep");
+  ASSERT_TRUE(o.Value("a", v));
+  EXPECT_TRUE(v->IsObj());
+
+  CMyJsonValue* untouched = nullptr;
+  EXPECT_FALSE(o.Value("n\\b", untouched));   // n is not an object
+  EXPECT_FALSE(o.Value("a\\x", untouched));   // no member x
+  EXPECT_FALSE(o.Value("a\\b\\", untouched));  // b is not an object
+  EXPECT_FALSE(o.Value("k\\ey", untouched));   // a key with a backslash: Item only
+  EXPECT_EQ(untouched, nullptr);
+}
+
+// In GBK the trail byte of a double-byte character may be 0x5C; the path
+// search must not split such a character.
+TEST(JsonObj, PathLookupKeepsDoubleByteCharactersWhole) {
+  const char key[] = "\xD5\x5C";  // one GBK character whose trail byte is 0x5C
+  CMyJsonObj o;
+  CMyJsonObj* inner = new CMyJsonObj();
+  inner->AddItem(key, 2);
+  o.AddItem(key, 1);
+  o.AddItem("x", inner);
+  CMyJsonValue* v = nullptr;
+  ASSERT_TRUE(o.Value(key, v));
+  EXPECT_EQ(v->ValueNumber(), 1.0);
+  ASSERT_TRUE(o.Value("x\\\xD5\x5C", v));
+  EXPECT_EQ(v->ValueNumber(), 2.0);
+}
+
+TEST(JsonValue, CopyFromReplacesContent) {
+  CMyJsonValue* items[2] = {new CMyJsonValue(1), new CMyJsonValue(2)};
+  CMyJsonValue array(items, 2);
+  CMyJsonValue str("copied");
+  array.CopyFrom(&str);
+  EXPECT_TRUE(array.IsStr());
+  EXPECT_STREQ(array.ValueStr(), "copied");
+  EXPECT_EQ(array.ValueArrLength(), 0);
+
+  // Members the new kind does not use keep what they held.
+  CMyJsonValue num(4.0);
+  str.CopyFrom(&num);
+  EXPECT_TRUE(str.IsNumber());
+  EXPECT_EQ(str.ValueNumber(), 4.0);
+  EXPECT_STREQ(str.ValueStr(), "copied");
+
+  // An object value gets a deep copy of its own.
+  CMyJsonObj* so = new CMyJsonObj();
+  so->AddItem("k", "v");
+  CMyJsonValue* source = new CMyJsonValue(so);
+  CMyJsonObj* dob = new CMyJsonObj();
+  dob->AddItem("old", 1);
+  CMyJsonValue dest(dob);
+  dest.CopyFrom(source);
+  delete source;
+  ASSERT_TRUE(dest.IsObj());
+  CMyJsonValue* v = nullptr;
+  ASSERT_TRUE(dest.ValueObj()->Value("k", v));
+  EXPECT_STREQ(v->ValueStr(), "v");
+  EXPECT_FALSE(dest.ValueObj()->Value("old", v));
+}
+
+TEST(JsonValue, CopyFromOwnContentAndAssignment) {
+  CMyJsonValue* inner[1] = {new CMyJsonValue("in")};
+  CMyJsonValue* items[2] = {new CMyJsonValue(inner, 1), new CMyJsonValue(9)};
+  CMyJsonValue array(items, 2);
+  // The source lives inside the target: the copy is taken first.
+  array.CopyFrom(array.ValueArrItem(0));
+  ASSERT_EQ(array.ValueArrLength(), 1);
+  EXPECT_STREQ(array.ValueArrItem(0)->ValueStr(), "in");
+  array.CopyFrom(&array);
+  ASSERT_EQ(array.ValueArrLength(), 1);
+  array = *array.ValueArrItem(0);
+  EXPECT_STREQ(array.ValueStr(), "in");
+
+  CMyJsonValue a(1.5), b(a);
+  a = CMyJsonValue(true);
+  EXPECT_TRUE(a.IsBool());
+  EXPECT_EQ(b.ValueNumber(), 1.5);
+  CMyJsonValue* clone = array.Clone();
+  EXPECT_STREQ(clone->ValueStr(), "in");
+  delete clone;
+}
+
+TEST(JsonObj, CloneAndAssignmentAreDeep) {
+  CMyJsonObj o;
+  EXPECT_FALSE(o.Load("{\"a\":"));
+  CHCString message = o.GetErrMsg();
+  EXPECT_FALSE(message.IsEmpty());
+  CMyJsonObj* inner = new CMyJsonObj();
+  inner->AddItem("x", 1);
+  o.AddItem("o", inner);
+  CMyJsonValue* items[1] = {new CMyJsonValue("s")};
+  o.AddItem("l", items, 1);
+
+  CMyJsonObj* clone = o.Clone();
+  EXPECT_EQ(clone->GetErrMsg(), message);  // a clone carries the error message
+  EXPECT_EQ(Compact(*clone), Compact(o));
+  CMyJsonValue* v = nullptr;
+  ASSERT_TRUE(clone->Value("o", v));
+  EXPECT_NE(v->ValueObj(), inner);
+
+  CMyJsonObj assigned;
+  assigned.AddItem("gone", 1);
+  assigned = *clone;
+  delete clone;
+  EXPECT_EQ(Compact(assigned), "{\"o\":{\"x\":1},\n\"l\":[\"s\"]}");
+  EXPECT_EQ(assigned.GetErrMsg(), message);
+
+  // Assigning a tree that lives inside the target.
+  ASSERT_TRUE(assigned.Value("o", v));
+  assigned = *v->ValueObj();
+  EXPECT_EQ(Compact(assigned), "{\"x\":1}");
+  EXPECT_TRUE(assigned.GetErrMsg().IsEmpty());
+  CMyJsonObj copied(assigned);
+  EXPECT_EQ(Compact(copied), "{\"x\":1}");
+}
+
+}  // namespace
+}  // namespace TarnwickLib
