@@ -3,6 +3,8 @@
 #define TARNWICK_TARNWICK_H_
 
 #include "tarnwick/core.h"
+#include "tarnwick/geodesy.h"
+#include "tarnwick/gltf.h"
 #include "tarnwick/json.h"
 #include "tarnwick/package.h"
 
