@@ -96,7 +96,7 @@ class MemoryFactory : public CHCDBDataSourceFactoryImp {
   const char* GetLastError() const override { return nullptr; }
 };
 
-TEST(BackEnd, ADerivedBackEndPlugsIntoTheDeclaredInterfaces) {
+TEST(FacadeBackEnd, ADerivedBackEndPlugsIntoTheDeclaredInterfaces) {
   CHCObjPtr<CHCDBDataSourceFactoryImp> factory(new MemoryFactory());
   CHCObjPtr<CHCDBDataSourceImp> source = factory->OpenDatasource(nullptr);
   ASSERT_NE(nullptr, source.get());
@@ -112,7 +112,7 @@ TEST(BackEnd, ADerivedBackEndPlugsIntoTheDeclaredInterfaces) {
   EXPECT_FALSE(table->GetRows(nullptr, 0, true)->NextRow(row));
 }
 
-TEST(BackEnd, DefaultTransactionsReportFalse) {
+TEST(FacadeBackEnd, DefaultTransactionsReportFalse) {
   CHCObjPtr<CHCDBDataSourceImp> source(new MemoryDataSource());
   EXPECT_FALSE(source->BeginTransaction());
   EXPECT_FALSE(source->CommitTransaction());

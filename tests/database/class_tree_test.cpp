@@ -99,7 +99,7 @@ static_assert(sizeof(CHCDataOPLog::EType) == 4, "");
 
 static_assert(offsetof(CHCExtent, m_bEmpty) == 0 && sizeof(CHCExtent().m_bEmpty) == 1, "");
 
-TEST(ClassTree, NoClassBelowATableOrARowAddsStorage) {
+TEST(FacadeClassTree, NoClassBelowATableOrARowAddsStorage) {
   const size_t table = sizeof(CHCTable);
   EXPECT_EQ(sizeof(CHCObject) + sizeof(void*), table) << "the object and one reserved member";
   const size_t tables[] = {sizeof(CHCDataset),        sizeof(CHCDataClass),     sizeof(CHCGeoClass),

@@ -286,7 +286,12 @@ std::vector<PointerCase> NullPointerCases() {
       {"ConnectionInfo::GetUserNameA after SetUserName",
        [](Facade& f) { return f.info.SetUserName("u") ? f.info.GetUserNameA() : "set failed"; }},
       {"ConnectionInfo::GetPassword", [](Facade& f) { return f.info.GetPassword(); }},
-      {"Table::TableName", [](Facade& f) { return f.table->TableName(); }},
+      {"Table::TableName after Close",
+       [](Facade& f) {
+         f.table->Close();
+         f.geoClass->Close();
+         return f.table->TableName();
+       }},
       {"Field::GetName of a named field", [](Facade& f) { return f.field.GetName(); }},
       {"Field::GetAlias after SetAlias",
        [](Facade& f) {

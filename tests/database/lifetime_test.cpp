@@ -10,7 +10,7 @@
 namespace tarnwick_test {
 namespace {
 
-TEST(Factory, EveryCallGivesAnotherFactoryThatStaysUsable) {
+TEST(DataSourceFactory, EveryCallGivesAnotherFactoryThatStaysUsable) {
   CHCDBDataSourceFactory* first = CHCDBDataSourceFactory::GetInstance(true);
   CHCDBDataSourceFactory* second = CHCDBDataSourceFactory::GetInstance(false);
   ASSERT_NE(nullptr, first);
@@ -62,12 +62,12 @@ void ExpectCopiesShareNothing(const char* name) {
   EXPECT_STREQ("copy", copy->GetErrorMsg());
 }
 
-TEST(Copying, ConnectionInfoAndRegionCopyNothing) {
+TEST(FacadeCopying, ConnectionInfoAndRegionCopyNothing) {
   ExpectCopiesShareNothing<CHCDBConnectionInfo>("CHCDBConnectionInfo");
   ExpectCopiesShareNothing<CHCBVRegion>("CHCBVRegion");
 }
 
-TEST(Copying, ARegionCopyIsStillARegion) {
+TEST(FacadeCopying, ARegionCopyIsStillARegion) {
   CHCBVRegion source(0.1, 0.2, 0.3, 0.4, 10.0, 20.0, false);
   CHCBVRegion copy(source);
   EXPECT_EQ(0.0, copy.MaxHeigh());
@@ -88,7 +88,7 @@ void ExpectCopyHasItsOwnRecord(const char* name) {
   EXPECT_STREQ("alive", copy->GetErrorMsg());
 }
 
-TEST(Copying, OtherPublicClassesGetTheirOwnRecord) {
+TEST(FacadeCopying, OtherPublicClassesGetTheirOwnRecord) {
   ExpectCopyHasItsOwnRecord<CHCField>("CHCField");
   ExpectCopyHasItsOwnRecord<CHCQueryFilter>("CHCQueryFilter");
   ExpectCopyHasItsOwnRecord<CHCReferenceTable>("CHCReferenceTable");
@@ -96,7 +96,7 @@ TEST(Copying, OtherPublicClassesGetTheirOwnRecord) {
   ExpectCopyHasItsOwnRecord<CHCBoundingVolume>("CHCBoundingVolume");
 }
 
-TEST(Lifetime, PublicClassesLiveOnTheStackOrInAPointer) {
+TEST(FacadeLifetime, PublicClassesLiveOnTheStackOrInAPointer) {
   CHCField field("id", CHCField::eFieldInteger, 4, true);
   CHCQueryFilter filter;
   CHCReferenceTable references;
@@ -148,7 +148,7 @@ void ExpectPartsInsideRecord(const char* name, CHCObjPtr<R> record, bool nameFir
   EXPECT_EQ(2, record->GetRefCount()) << "the caller's pointer and this argument only";
 }
 
-TEST(InterfaceParts, LieInsideTheirRecordInDeclarationOrder) {
+TEST(RecordInterfaceParts, LieInsideTheirRecordInDeclarationOrder) {
   Facade f;
   const bool kNameFirst = true, kIdFirst = false;
   ExpectPartsInsideRecord("CHCSetOfTileset", f.set, kIdFirst);
@@ -162,7 +162,7 @@ TEST(InterfaceParts, LieInsideTheirRecordInDeclarationOrder) {
   ExpectPartsInsideRecord("CHCCoordSys", f.coordSys, kNameFirst);
 }
 
-TEST(InterfaceParts, CopyLikeValues) {
+TEST(RecordInterfaceParts, CopyLikeValues) {
   CHCInterfaceName name;
   CHCInterfaceName nameCopy(name);
   CHCInterfaceObjId id;
