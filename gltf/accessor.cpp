@@ -300,26 +300,15 @@ CMyJsonObj* CglTFAccessor::Save() const {
 }
 
 struct CglTFAccessors::Record {
-  std::vector<CglTFAccessor*> accessors;
-  gltf::NameIndex names{"ar_"};
-
-  void DestroyAll() {
-    for (CglTFAccessor* accessor : accessors) delete accessor;
-    accessors.clear();
-    names.Clear();
-  }
+  gltf::OwnedItems<CglTFAccessor> accessors{"ar_"};
 };
 
 CglTFAccessors::CglTFAccessors() : m_pRecord(new Record) {}
-
-CglTFAccessors::~CglTFAccessors() {
-  m_pRecord->DestroyAll();
-  delete m_pRecord;
-}
+CglTFAccessors::~CglTFAccessors() { delete m_pRecord; }
 
 CglTFAccessors& CglTFAccessors::operator=(const CglTFAccessors& other) {
   if (this == &other) return *this;
-  m_pRecord->DestroyAll();
+  m_pRecord->accessors.Clear();
   for (const CglTFAccessor* accessor : other.m_pRecord->accessors) {
     AddAccessor(new CglTFAccessor(*accessor));
   }
@@ -327,30 +316,21 @@ CglTFAccessors& CglTFAccessors::operator=(const CglTFAccessors& other) {
 }
 
 const char* CglTFAccessors::AddAccessor(CglTFAccessor* accessor) {
-  accessor->m_pRecord->name.Admit(m_pRecord->names, Count());
-  gltf::Append(m_pRecord->accessors, accessor);
+  m_pRecord->accessors.Add(accessor, accessor->m_pRecord->name);
   return accessor->Name();
 }
 
 CglTFAccessor* CglTFAccessors::Item(int index) const { return m_pRecord->accessors[index]; }
-
 CglTFAccessor* CglTFAccessors::GetAccessor(const char* name) const {
-  for (CglTFAccessor* accessor : m_pRecord->accessors) {
-    if (gltf::SameName(accessor->Name(), name)) return accessor;
-  }
-  return nullptr;
+  return m_pRecord->accessors.Find(name);
 }
-
-int CglTFAccessors::Count() const { return static_cast<int>(m_pRecord->accessors.size()); }
+int CglTFAccessors::Count() const { return m_pRecord->accessors.Count(); }
 
 bool CglTFAccessors::Load(const CMyJsonObj* json) {
-  m_pRecord->DestroyAll();
+  m_pRecord->accessors.Clear();
   const CMyJsonObj* members = gltf::ObjectMember(json, "accessors");
   if (members == nullptr) return false;
-  for (int i = 0; i < members->ValueCount(); ++i) {
-    CHCString key;
-    CMyJsonValue* value = nullptr;
-    members->Item(i, key, value);
+  return gltf::EachMember(members, [&](const char* key, const CMyJsonValue* value) {
     CglTFAccessor* accessor = new CglTFAccessor;
     // A member that is not an object has none of the required keys.
     if (!accessor->Load(gltf::AsObject(value))) {
@@ -359,16 +339,13 @@ bool CglTFAccessors::Load(const CMyJsonObj* json) {
     }
     accessor->SetName(key);
     AddAccessor(accessor);
-  }
-  return true;
+    return true;
+  });
 }
 
 void CglTFAccessors::Save(CMyJsonObj* json) const {
-  CMyJsonObj* members = new CMyJsonObj;
-  for (const CglTFAccessor* accessor : m_pRecord->accessors) {
-    members->AddItem(accessor->Name(), accessor->Save());
-  }
-  json->AddItem("accessors", members);
+  gltf::AddObjectOfItems(json, "accessors", m_pRecord->accessors,
+                         [](const CglTFAccessor* accessor) { return accessor->Save(); });
 }
 
 }  // namespace TarnwickLib

@@ -115,33 +115,20 @@ CMyJsonObj* CglTFBufferView::Save() const {
 
 struct CglTFBufferViews::Record {
   int bufferLen = 0;
-  std::vector<CglTFBufferView*> views;
-  gltf::NameIndex names{"bv_"};
-
-  void DestroyViews() {
-    for (CglTFBufferView* view : views) delete view;
-    views.clear();
-    names.Clear();
-    bufferLen = 0;
-  }
+  gltf::OwnedItems<CglTFBufferView> views{"bv_"};
 };
 
 CglTFBufferViews::CglTFBufferViews() : m_pRecord(new Record) {}
-
-CglTFBufferViews::~CglTFBufferViews() {
-  m_pRecord->DestroyViews();
-  delete m_pRecord;
-}
+CglTFBufferViews::~CglTFBufferViews() { delete m_pRecord; }
 
 CglTFBufferViews& CglTFBufferViews::operator=(const CglTFBufferViews& other) {
   if (this == &other) return *this;
-  m_pRecord->DestroyViews();
+  m_pRecord->views.Clear();
   for (const CglTFBufferView* src : other.m_pRecord->views) {
     CglTFBufferView* view = new CglTFBufferView;
     *view = *src;
     view->m_pRecord->byteOffset = src->m_pRecord->byteOffset;
-    view->m_pRecord->name.Admit(m_pRecord->names, Count());
-    gltf::Append(m_pRecord->views, view);
+    m_pRecord->views.Add(view, view->m_pRecord->name);
   }
   m_pRecord->bufferLen = other.m_pRecord->bufferLen;
   return *this;
@@ -150,36 +137,27 @@ CglTFBufferViews& CglTFBufferViews::operator=(const CglTFBufferViews& other) {
 const char* CglTFBufferViews::AddBufferView(CglTFBufferView* view) {
   Record& r = *m_pRecord;
   CglTFBufferView::Record& v = *view->m_pRecord;
-  v.name.Admit(r.names, Count());
   v.byteOffset = r.bufferLen;
   // Wraps instead of overflowing; SaveToJson refuses a buffer that wrapped.
   r.bufferLen = static_cast<int>(static_cast<std::uint32_t>(r.bufferLen) +
                                  static_cast<std::uint32_t>(v.byteLength));
-  gltf::Append(r.views, view);
+  r.views.Add(view, v.name);
   return v.name.c_str();
 }
 
 CglTFBufferView* CglTFBufferViews::Item(int index) const { return m_pRecord->views[index]; }
-
 CglTFBufferView* CglTFBufferViews::GetBufferView(const char* name) const {
-  for (CglTFBufferView* view : m_pRecord->views) {
-    if (gltf::SameName(view->Name(), name)) return view;
-  }
-  return nullptr;
+  return m_pRecord->views.Find(name);
 }
-
-int CglTFBufferViews::Count() const { return static_cast<int>(m_pRecord->views.size()); }
+int CglTFBufferViews::Count() const { return m_pRecord->views.Count(); }
 int CglTFBufferViews::BufferLen() const { return m_pRecord->bufferLen; }
 
 bool CglTFBufferViews::Load(const CMyJsonObj* json, const void* data, int len) {
   const CMyJsonObj* members = gltf::ObjectMember(json, "bufferViews");
   if (members == nullptr) return false;
-  for (int i = 0; i < members->ValueCount(); ++i) {
-    CHCString key;
-    CMyJsonValue* value = nullptr;
-    members->Item(i, key, value);
+  return gltf::EachMember(members, [&](const char* key, const CMyJsonValue* value) {
     const CMyJsonObj* object = gltf::AsObject(value);
-    if (object == nullptr) continue;
+    if (object == nullptr) return true;  // skipped
     CglTFBufferView* view = new CglTFBufferView;
     if (!view->Load(object, data, len)) {
       delete view;
@@ -187,16 +165,13 @@ bool CglTFBufferViews::Load(const CMyJsonObj* json, const void* data, int len) {
     }
     view->SetName(key);
     AddBufferView(view);
-  }
-  return true;
+    return true;
+  });
 }
 
 void CglTFBufferViews::Save(CMyJsonObj* json) const {
-  CMyJsonObj* members = new CMyJsonObj;
-  for (const CglTFBufferView* view : m_pRecord->views) {
-    members->AddItem(view->Name(), view->Save());
-  }
-  json->AddItem("bufferViews", members);
+  gltf::AddObjectOfItems(json, "bufferViews", m_pRecord->views,
+                         [](const CglTFBufferView* view) { return view->Save(); });
 }
 
 }  // namespace TarnwickLib

@@ -30,6 +30,30 @@ const char* StringMember(const CMyJsonObj* json, const char* key);
 // The object of an object value; null for any other kind.
 const CMyJsonObj* AsObject(const CMyJsonValue* value);
 
+// Calls visit(key, value) for each member of `members` in order, until one
+// call returns false; returns false then, else true.
+template <class Visit>
+bool EachMember(const CMyJsonObj* members, Visit visit) {
+  for (int i = 0; i < members->ValueCount(); ++i) {
+    CHCString key;
+    CMyJsonValue* value = nullptr;
+    members->Item(i, key, value);
+    if (!visit(static_cast<const char*>(key), static_cast<const CMyJsonValue*>(value))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Appends `key`: an object with one member per item, key = the item's
+// Name(), value = save(item), a new object.
+template <class Items, class SaveItem>
+void AddObjectOfItems(CMyJsonObj* json, const char* key, const Items& items, SaveItem save) {
+  CMyJsonObj* members = new CMyJsonObj;
+  for (const auto* item : items) members->AddItem(item->Name(), save(item));
+  json->AddItem(key, members);
+}
+
 // Truncation toward zero, saturating; NaN gives 0.
 std::int32_t ToInt32(double number);
 // Rounding to the nearest float; beyond the float range gives the largest

@@ -105,26 +105,15 @@ CMyJsonObj* CglTFMesh::Save() const {
 }
 
 struct CglTFMeshes::Record {
-  std::vector<CglTFMesh*> meshes;
-  gltf::NameIndex names{"mesh_"};
-
-  void DestroyAll() {
-    for (CglTFMesh* mesh : meshes) delete mesh;
-    meshes.clear();
-    names.Clear();
-  }
+  gltf::OwnedItems<CglTFMesh> meshes{"mesh_"};
 };
 
 CglTFMeshes::CglTFMeshes() : m_pRecord(new Record) {}
-
-CglTFMeshes::~CglTFMeshes() {
-  m_pRecord->DestroyAll();
-  delete m_pRecord;
-}
+CglTFMeshes::~CglTFMeshes() { delete m_pRecord; }
 
 CglTFMeshes& CglTFMeshes::operator=(const CglTFMeshes& other) {
   if (this == &other) return *this;
-  m_pRecord->DestroyAll();
+  m_pRecord->meshes.Clear();
   for (const CglTFMesh* src : other.m_pRecord->meshes) {
     CglTFMesh* mesh = new CglTFMesh;
     *mesh = *src;
@@ -134,30 +123,19 @@ CglTFMeshes& CglTFMeshes::operator=(const CglTFMeshes& other) {
 }
 
 const char* CglTFMeshes::AddMesh(CglTFMesh* mesh) {
-  mesh->m_pRecord->name.Admit(m_pRecord->names, Count());
-  gltf::Append(m_pRecord->meshes, mesh);
+  m_pRecord->meshes.Add(mesh, mesh->m_pRecord->name);
   return mesh->Name();
 }
 
 CglTFMesh* CglTFMeshes::Item(int index) const { return m_pRecord->meshes[index]; }
-
-CglTFMesh* CglTFMeshes::GetMesh(const char* name) const {
-  for (CglTFMesh* mesh : m_pRecord->meshes) {
-    if (gltf::SameName(mesh->Name(), name)) return mesh;
-  }
-  return nullptr;
-}
-
-int CglTFMeshes::Count() const { return static_cast<int>(m_pRecord->meshes.size()); }
+CglTFMesh* CglTFMeshes::GetMesh(const char* name) const { return m_pRecord->meshes.Find(name); }
+int CglTFMeshes::Count() const { return m_pRecord->meshes.Count(); }
 
 bool CglTFMeshes::Load(const CMyJsonObj* json) {
-  m_pRecord->DestroyAll();
+  m_pRecord->meshes.Clear();
   const CMyJsonObj* members = gltf::ObjectMember(json, "meshes");
   if (members == nullptr) return false;
-  for (int i = 0; i < members->ValueCount(); ++i) {
-    CHCString key;
-    CMyJsonValue* value = nullptr;
-    members->Item(i, key, value);
+  return gltf::EachMember(members, [&](const char* key, const CMyJsonValue* value) {
     CglTFMesh* mesh = new CglTFMesh;
     // A member that is not an object holds neither "BLOCK" nor "primitives".
     if (!mesh->Load(gltf::AsObject(value))) {
@@ -166,14 +144,13 @@ bool CglTFMeshes::Load(const CMyJsonObj* json) {
     }
     mesh->SetName(key);
     AddMesh(mesh);
-  }
-  return true;
+    return true;
+  });
 }
 
 void CglTFMeshes::Save(CMyJsonObj* json) const {
-  CMyJsonObj* members = new CMyJsonObj;
-  for (const CglTFMesh* mesh : m_pRecord->meshes) members->AddItem(mesh->Name(), mesh->Save());
-  json->AddItem("meshes", members);
+  gltf::AddObjectOfItems(json, "meshes", m_pRecord->meshes,
+                         [](const CglTFMesh* mesh) { return mesh->Save(); });
 }
 
 }  // namespace TarnwickLib

@@ -90,6 +90,45 @@ class ItemName {
   NameIndex* index_ = nullptr;
 };
 
+// The items of a container (views, accessors, meshes, nodes): owned, in
+// insertion order, with the index of their names. T has Name(); the
+// container passes each item's ItemName, which only it can reach.
+template <class T>
+class OwnedItems {
+ public:
+  explicit OwnedItems(const char* prefix) : names_(prefix) {}
+  ~OwnedItems() { Clear(); }
+  OwnedItems(const OwnedItems&) = delete;
+  OwnedItems& operator=(const OwnedItems&) = delete;
+
+  // Destroys every item.
+  void Clear() {
+    for (T* item : items_) delete item;
+    items_.clear();
+    names_.Clear();
+  }
+  // Gives `item` a free id when its `name` is empty or taken, and appends it.
+  void Add(T* item, ItemName& name) {
+    name.Admit(names_, Count());
+    Append(items_, item);
+  }
+  int Count() const { return static_cast<int>(items_.size()); }
+  T* operator[](int index) const { return items_[index]; }
+  // The first item whose name matches ignoring case; null when none.
+  T* Find(const char* name) const {
+    for (T* item : items_) {
+      if (SameName(item->Name(), name)) return item;
+    }
+    return nullptr;
+  }
+  typename std::vector<T*>::const_iterator begin() const { return items_.begin(); }
+  typename std::vector<T*>::const_iterator end() const { return items_.end(); }
+
+ private:
+  std::vector<T*> items_;
+  NameIndex names_;
+};
+
 }  // namespace gltf
 }  // namespace TarnwickLib
 

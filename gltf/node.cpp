@@ -184,26 +184,15 @@ CMyJsonObj* CglTFNode::Save() const {
 }
 
 struct CglTFNodes::Record {
-  std::vector<CglTFNode*> nodes;
-  gltf::NameIndex names{"node_"};
-
-  void DestroyAll() {
-    for (CglTFNode* node : nodes) delete node;
-    nodes.clear();
-    names.Clear();
-  }
+  gltf::OwnedItems<CglTFNode> nodes{"node_"};
 };
 
 CglTFNodes::CglTFNodes() : m_pRecord(new Record) {}
-
-CglTFNodes::~CglTFNodes() {
-  m_pRecord->DestroyAll();
-  delete m_pRecord;
-}
+CglTFNodes::~CglTFNodes() { delete m_pRecord; }
 
 CglTFNodes& CglTFNodes::operator=(const CglTFNodes& other) {
   if (this == &other) return *this;
-  m_pRecord->DestroyAll();
+  m_pRecord->nodes.Clear();
   std::unordered_map<const CglTFNode*, const CglTFNode*> copyOf;
   for (const CglTFNode* src : other.m_pRecord->nodes) {
     CglTFNode* node = new CglTFNode;
@@ -222,44 +211,33 @@ CglTFNodes& CglTFNodes::operator=(const CglTFNodes& other) {
 }
 
 const char* CglTFNodes::AddNode(CglTFNode* node) {
-  node->m_pRecord->name.Admit(m_pRecord->names, Count());
-  gltf::Append(m_pRecord->nodes, node);
+  m_pRecord->nodes.Add(node, node->m_pRecord->name);
   return node->Name();
 }
 
 CglTFNode* CglTFNodes::Item(int index) const { return m_pRecord->nodes[index]; }
-
-CglTFNode* CglTFNodes::GetNode(const char* name) const {
-  for (CglTFNode* node : m_pRecord->nodes) {
-    if (gltf::SameName(node->Name(), name)) return node;
-  }
-  return nullptr;
-}
-
-int CglTFNodes::Count() const { return static_cast<int>(m_pRecord->nodes.size()); }
+CglTFNode* CglTFNodes::GetNode(const char* name) const { return m_pRecord->nodes.Find(name); }
+int CglTFNodes::Count() const { return m_pRecord->nodes.Count(); }
 
 bool CglTFNodes::Load(const CMyJsonObj* json) {
-  m_pRecord->DestroyAll();
+  m_pRecord->nodes.Clear();
   const CMyJsonObj* members = gltf::ObjectMember(json, "nodes");
   if (members == nullptr) return false;
-  for (int i = 0; i < members->ValueCount(); ++i) {
-    CHCString key;
-    CMyJsonValue* value = nullptr;
-    members->Item(i, key, value);
+  gltf::EachMember(members, [&](const char* key, const CMyJsonValue* value) {
     const CMyJsonObj* object = gltf::AsObject(value);
-    if (object == nullptr) continue;
+    if (object == nullptr) return true;  // skipped
     CglTFNode* node = new CglTFNode;
     node->Load(object);
     node->SetName(key);
     AddNode(node);
-  }
+    return true;
+  });
   return true;
 }
 
 void CglTFNodes::Save(CMyJsonObj* json) const {
-  CMyJsonObj* members = new CMyJsonObj;
-  for (const CglTFNode* node : m_pRecord->nodes) members->AddItem(node->Name(), node->Save());
-  json->AddItem("nodes", members);
+  gltf::AddObjectOfItems(json, "nodes", m_pRecord->nodes,
+                         [](const CglTFNode* node) { return node->Save(); });
 }
 
 }  // namespace TarnwickLib
