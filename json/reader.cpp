@@ -24,6 +24,7 @@
 // before the first non-blank after its brace).
 #include "json/reader.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -100,6 +101,13 @@ double TokenValue(const char* begin, const char* end) {
       p = q;
     }
   }
+  std::size_t length = static_cast<std::size_t>(p - start);
+  char buffer[64];
+  if (length < sizeof buffer) {
+    std::memcpy(buffer, start, length);
+    buffer[length] = '\0';
+    return std::strtod(buffer, nullptr);
+  }
   std::string number(start, p);
   return std::strtod(number.c_str(), nullptr);
 }
@@ -134,6 +142,8 @@ bool ReadString(const char* p, const char** end, CHCString* out) {
       p += CharLength(p);
     }
   }
+  // A string holds at most INT_MAX bytes; a longer one cannot be stored.
+  if (p - begin > INT_MAX) return false;
   *end = p + 1;
   if (!translate) {
     *out = CHCString(begin, static_cast<int>(p - begin));
@@ -197,9 +207,9 @@ class Reader {
   EStep Nest(bool object);
   EStep Complete();
   EStep Fail(EReadError error, const char* at);
-  // A scalar at p_ of a kind that needs no nesting; null when the text is a
-  // container, a string or a number (which the callers read themselves).
-  CMyJsonValue* ReadBoolean();
+  // The string, boolean or number at p_. On failure sets the message and
+  // returns false.
+  bool ReadScalar(CMyJsonValue** value);
   static void Discard(Open* open);
 
   const char* p_;
@@ -262,32 +272,18 @@ Reader::EStep Reader::Member() {
   p_ = SkipBlanks(p_ + 1);
 
   CMyJsonValue* value;
-  const char* start = p_;
   switch (*p_) {
     case '{':
     case '[':
       open_.back().key = key;
       return Nest(*p_ == '{');
-    case '"': {
-      CHCString text;
-      if (!ReadString(p_ + 1, &end, &text)) return Fail(kBadString, start);
-      p_ = end;
-      value = NewString(text);
-      break;
-    }
     case ',':
     case '}':
       value = new CMyJsonValue();
       break;
-    default: {
-      value = ReadBoolean();
-      if (value != nullptr) break;
-      double number;
-      if (!ReadNumber(p_, &end, &number)) return Fail(kBadNumber, start);
-      p_ = end;
-      value = new CMyJsonValue(number);
+    default:
+      if (!ReadScalar(&value)) return kFailed;
       break;
-    }
   }
   AppendMember(Rec(open_.back().object), key, value);
   return kAfterMember;
@@ -316,33 +312,18 @@ Reader::EStep Reader::ArrayStart() {
 }
 
 Reader::EStep Reader::Element() {
-  const char* start = p_;
-  const char* end;
   CMyJsonValue* value;
   switch (*p_) {
     case '{':
     case '[':
       return Nest(*p_ == '{');
-    case '"': {
-      CHCString text;
-      if (!ReadString(p_ + 1, &end, &text)) return Fail(kBadString, start);
-      p_ = end;
-      value = NewString(text);
-      break;
-    }
     case '}':
       // An empty token that would stay on this brace for ever: the array is
       // not closed.
-      return Fail(kBadNumber, start);
-    default: {
-      value = ReadBoolean();
-      if (value != nullptr) break;
-      double number;
-      if (!ReadNumber(p_, &end, &number)) return Fail(kBadNumber, start);
-      p_ = end;
-      value = new CMyJsonValue(number);
+      return Fail(kBadNumber, p_);
+    default:
+      if (!ReadScalar(&value)) return kFailed;
       break;
-    }
   }
   try {
     open_.back().items.push_back(value);
@@ -402,16 +383,37 @@ Reader::EStep Reader::Complete() {
   return kAfterElement;
 }
 
-CMyJsonValue* Reader::ReadBoolean() {
+bool Reader::ReadScalar(CMyJsonValue** value) {
+  const char* start = p_;
+  const char* end;
+  if (*p_ == '"') {
+    CHCString text;
+    if (!ReadString(p_ + 1, &end, &text)) {
+      Fail(kBadString, start);
+      return false;
+    }
+    p_ = end;
+    *value = NewString(text);
+    return true;
+  }
   if (std::strncmp(p_, "true", 4) == 0) {
     p_ += 4;
-    return new CMyJsonValue(true);
+    *value = new CMyJsonValue(true);
+    return true;
   }
   if (std::strncmp(p_, "false", 5) == 0) {
     p_ += 5;
-    return new CMyJsonValue(false);
+    *value = new CMyJsonValue(false);
+    return true;
   }
-  return nullptr;
+  double number;
+  if (!ReadNumber(p_, &end, &number)) {
+    Fail(kBadNumber, start);
+    return false;
+  }
+  p_ = end;
+  *value = new CMyJsonValue(number);
+  return true;
 }
 
 Reader::EStep Reader::Fail(EReadError error, const char* at) {

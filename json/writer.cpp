@@ -32,7 +32,9 @@
 // heap stack, so a tree of any depth is written without recursion.
 #include "json/writer.h"
 
+#include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,11 @@ class Writer {
     while (!open_.empty()) Step();
   }
 
-  CHCString Text() const { return CHCString(out_.data(), static_cast<int>(out_.size())); }
+  // A string holds at most INT_MAX bytes: a longer text cannot be returned.
+  CHCString Text() const {
+    if (out_.size() > static_cast<std::size_t>(INT_MAX)) throw std::bad_alloc();
+    return CHCString(out_.data(), static_cast<int>(out_.size()));
+  }
 
  private:
   struct Open {

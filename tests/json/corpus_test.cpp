@@ -132,12 +132,13 @@ void CheckRoundTrips(const std::string& name, const std::string& text) {
   }
 }
 
-struct Model {
-  const char* path;  // below corpus/gltf1
+// A scene description and its container sizes (from the corpus README).
+struct Scene {
+  const char* path;
   int accessors, bufferViews, meshes, nodes;
 };
 
-const Model kModels[] = {
+const Scene kModels[] = {  // below corpus/gltf1
     {"Box/Box.gltf", 3, 2, 1, 1},
     {"Box-materials-common/Box.gltf", 3, 2, 1, 1},
     {"Box-materials-common-ambient/Box.gltf", 3, 2, 1, 1},
@@ -148,12 +149,7 @@ const Model kModels[] = {
     {"BoxSemantics/BoxSemantics.gltf", 4, 2, 1, 4},
 };
 
-struct Tile {
-  const char* path;  // below corpus/tiles1
-  int accessors, bufferViews, meshes, nodes;
-};
-
-const Tile kTiles[] = {
+const Scene kTiles[] = {  // below corpus/tiles1
     {"TilesetWithDiscreteLOD/dragon_low.b3dm", 4, 4, 1, 1},
     {"TilesetWithDiscreteLOD/dragon_medium.b3dm", 4, 4, 1, 1},
     {"TilesetWithRequestVolume/building.b3dm", 4, 4, 1, 1},
@@ -174,8 +170,7 @@ const char* const kTilesets[] = {
     "TilesetWithTreeBillboards/tileset.json",
 };
 
-template <class T>
-void ExpectCounts(const CMyJsonObj& o, const T& m) {
+void ExpectCounts(const CMyJsonObj& o, const Scene& m) {
   EXPECT_EQ(MemberCount(o, "accessors"), m.accessors);
   EXPECT_EQ(MemberCount(o, "bufferViews"), m.bufferViews);
   EXPECT_EQ(MemberCount(o, "meshes"), m.meshes);
@@ -186,7 +181,7 @@ TEST(JsonCorpus, Gltf1Models) {
   const std::string dir = kShared + "/corpus/gltf1/";
   std::string probe;
   if (!ReadFile(dir + "README.md", &probe)) GTEST_SKIP() << "shared corpus not found at " << dir;
-  for (const Model& m : kModels) {
+  for (const Scene& m : kModels) {
     std::string text;
     ASSERT_TRUE(ReadFile(dir + m.path, &text)) << m.path;
     CMyJsonObj o;
@@ -217,7 +212,7 @@ TEST(JsonCorpus, TileScenes) {
   const std::string dir = kShared + "/corpus/tiles1/";
   std::string probe;
   if (!ReadFile(dir + "README.md", &probe)) GTEST_SKIP() << "shared corpus not found at " << dir;
-  for (const Tile& t : kTiles) {
+  for (const Scene& t : kTiles) {
     std::string tile, json;
     ASSERT_TRUE(ReadFile(dir + t.path, &tile)) << t.path;
     ASSERT_TRUE(TileJson(tile, &json)) << t.path;
