@@ -3,6 +3,7 @@
 #define TARNWICK_TARNWICK_H_
 
 #include "tarnwick/core.h"
+#include "tarnwick/database.h"
 #include "tarnwick/geodesy.h"
 #include "tarnwick/gltf.h"
 #include "tarnwick/json.h"
