@@ -1,11 +1,8 @@
 #include "gltf/gltf_test_util.h"
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
-#include <sys/stat.h>
 
 #include "gtest/gtest.h"
 
@@ -104,9 +101,9 @@ void TraceRecorder::Sink(const char* text, void* context) {
 }
 
 std::string CorpusDir(const char* sub) {
+  // Each corpus folder describes itself in a README.md.
   std::string dir = std::string(TARNWICK_SHARED_DIR) + "/corpus/" + sub;
-  struct stat info;
-  return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? dir : "";
+  return std::ifstream(dir + "/README.md").good() ? dir : "";
 }
 
 bool ReadFile(const std::string& path, Bytes* bytes) {
