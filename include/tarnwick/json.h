@@ -216,7 +216,9 @@ class TARNWICK_API CMyJsonObj {
   // removed: 1 -> 1, 0.1 -> 0.1, 1.0/3 -> 0.333333333333333, 1e20 ->
   // 100000000000000000000, 1e-16 -> 0, -0.0 -> -0. Infinities are written
   // inf and -inf, NaN as nan or -nan (by its sign bit); they read back as 0.
-  // An empty value is written as nothing at all. Example, compact:
+  // An empty value is written as nothing at all. Formatted text indents each
+  // line by its depth, so its size grows with the square of the nesting.
+  // Example, compact:
   //   {"a":1,<LF>"b":[{"c":true},{"c":true}]}
   CHCString CreateJson(bool formatted) const;
 
