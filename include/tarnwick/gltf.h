@@ -577,8 +577,10 @@ class TARNWICK_API CHCGeoModel : public CHCObject {
   // Appends the scene description to `json` (pass an empty object) and sets
   // `data` to a new array of `len` bytes, the packed buffer, which the caller
   // frees with delete[] (cast to unsigned char*). Returns false, appends
-  // nothing and sets data null and len 0 only when the views cannot be packed
-  // into a 32-bit buffer (a negative view length, or more than 2^31-1 bytes).
+  // nothing and sets data null and len 0 only when the views no longer tile
+  // the buffer: a view with a negative length, more than 2^31-1 bytes in
+  // all, or a view whose length changed (by assignment) after it was placed.
+  // A view over null data packs as zero bytes.
   bool SaveToJson(CMyJsonObj* json, void*& data, int& len) const;
 
   // An (always empty) collection when a mesh names a geometry block / when a
