@@ -4,7 +4,9 @@
 //   2. the five scratch pools (built here if no earlier static use built them
 //      first; each pool is a function-local static, so whoever uses it first
 //      builds it, and it is destroyed after everything that was made after it);
-//   3. the four ellipsoids and the model's debug-trace flag, which are
+//   3. the four ellipsoids (CGeoCoordinateSystem::Beijing54, XiAn80, WGS84,
+//      CGCS2000, geodesy/ellipsoids.cpp) and the model's debug-trace flag
+//      (gltf::g_traceLoads, true until the first successful load), which are
 //      constant-initialised data: they hold their values before any code of
 //      the library or of a host runs, so no initialisation order can catch
 //      them unbuilt.
