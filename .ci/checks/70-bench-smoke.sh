@@ -1,0 +1,33 @@
+#!/bin/bash
+# Smoke run of the benchmark suite: proves that bench/ still builds (Release)
+# and that every benchmark runs to the end without reporting an error. The
+# figures of this run mean nothing; docs/PERFORMANCE.md says how to measure.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+packages=(libbenchmark-dev rapidjson-dev nlohmann-json3-dev libsimdjson-dev
+          libgeographiclib-dev libproj-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+build=build-bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BUILD_BENCH=ON \
+  -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_EXAMPLES=OFF -DTARNWICK_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tarnwick_bench
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+timeout 300 "$build/bench/tarnwick_bench" --benchmark_min_time=0.01 2>&1 | tee "$log"
+# A benchmark that fails (a load error, a number text unlike the C
+# library's) reports an error and is skipped; the run itself still exits 0.
+if grep -q "ERROR OCCURRED" "$log"; then
+  echo "benchmark errors:" >&2
+  grep "ERROR OCCURRED" "$log" >&2
+  exit 1
+fi

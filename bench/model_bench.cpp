@@ -1,0 +1,156 @@
+// Geometry model: the cost of adding n unnamed items (ids must stay linear in
+// n), buffer bytes through SaveToJson and LoadFromJson beside memcpy, and the
+// memory LoadFromJson takes for a large buffer.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench/alloc_count.h"
+#include "tarnwick/gltf.h"
+#include "tarnwick/json.h"
+
+using namespace TarnwickLib;
+
+namespace {
+
+// ---- Adding n unnamed items ---------------------------------------------------
+
+template <class Add>
+void AddItems(benchmark::State& state, Add add) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
+    for (int i = 0; i < n; ++i) add(model.get());
+    state.PauseTiming();
+    model.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+void BM_AddViews(benchmark::State& state) {
+  AddItems(state, [](CHCGeoModel* m) {
+    m->BufferViews()->AddBufferView(new CglTFBufferView(nullptr, 0, false, CglTFBufferView::eTargetNone));
+  });
+}
+void BM_AddAccessors(benchmark::State& state) {
+  AddItems(state, [](CHCGeoModel* m) { m->Accessors()->AddAccessor(new CglTFAccessor()); });
+}
+void BM_AddMeshes(benchmark::State& state) {
+  AddItems(state, [](CHCGeoModel* m) { m->Meshes()->AddMesh(new CglTFMesh()); });
+}
+void BM_AddNodes(benchmark::State& state) {
+  AddItems(state, [](CHCGeoModel* m) { m->Nodes()->AddNode(new CglTFNode()); });
+}
+BENCHMARK(BM_AddViews)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddAccessors)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddMeshes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddNodes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// ---- Buffer bytes through SaveToJson and LoadFromJson ---------------------------
+
+constexpr int kViewBytes = 1 << 20;
+
+const std::vector<unsigned char>& Bytes(int megabytes) {
+  static std::vector<unsigned char> bytes;
+  if (bytes.size() < static_cast<std::size_t>(megabytes) * kViewBytes) {
+    bytes.resize(static_cast<std::size_t>(megabytes) * kViewBytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 131 >> 3);
+  }
+  return bytes;
+}
+
+// A model of `megabytes` views of 1 MB each, borrowing the bytes.
+CHCObjPtr<CHCGeoModel> ModelOf(int megabytes) {
+  const std::vector<unsigned char>& bytes = Bytes(megabytes);
+  CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
+  for (int i = 0; i < megabytes; ++i) {
+    void* at = const_cast<unsigned char*>(bytes.data()) + static_cast<std::size_t>(i) * kViewBytes;
+    model->BufferViews()->AddBufferView(
+        new CglTFBufferView(at, kViewBytes, false, CglTFBufferView::eArrayBuffer));
+  }
+  return model;
+}
+
+constexpr int kMegabytes = 64;
+
+void BM_ModelSave(benchmark::State& state) {
+  CHCObjPtr<CHCGeoModel> model = ModelOf(kMegabytes);
+  for (auto _ : state) {
+    CMyJsonObj json;
+    void* data = nullptr;
+    int len = 0;
+    if (!model->SaveToJson(&json, data, len)) state.SkipWithError("save failed");
+    delete[] static_cast<unsigned char*>(data);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMegabytes * kViewBytes);
+}
+BENCHMARK(BM_ModelSave)->Unit(benchmark::kMillisecond);
+
+void BM_ModelLoad(benchmark::State& state) {
+  CHCObjPtr<CHCGeoModel> source = ModelOf(kMegabytes);
+  CMyJsonObj json;
+  void* data = nullptr;
+  int len = 0;
+  source->SaveToJson(&json, data, len);
+  for (auto _ : state) {
+    CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
+    if (!model->LoadFromJson(&json, data, len)) state.SkipWithError("load failed");
+  }
+  delete[] static_cast<unsigned char*>(data);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMegabytes * kViewBytes);
+}
+BENCHMARK(BM_ModelLoad)->Unit(benchmark::kMillisecond);
+
+// memcpy into a buffer already touched, and into a fresh new[] buffer (what
+// a save or load must do, page faults included).
+void BM_Memcpy_warm(benchmark::State& state) {
+  const std::vector<unsigned char>& bytes = Bytes(kMegabytes);
+  std::vector<unsigned char> out(bytes.size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMegabytes * kViewBytes);
+}
+BENCHMARK(BM_Memcpy_warm)->Unit(benchmark::kMillisecond);
+
+void BM_Memcpy_fresh(benchmark::State& state) {
+  const std::vector<unsigned char>& bytes = Bytes(kMegabytes);
+  for (auto _ : state) {
+    unsigned char* out = new unsigned char[bytes.size()];
+    std::memcpy(out, bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(out);
+    delete[] out;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMegabytes * kViewBytes);
+}
+BENCHMARK(BM_Memcpy_fresh)->Unit(benchmark::kMillisecond);
+
+// ---- Memory of LoadFromJson on a 100 MB buffer ------------------------------------
+
+void BM_ModelLoadMemory(benchmark::State& state) {
+  const int megabytes = 100;
+  CHCObjPtr<CHCGeoModel> source = ModelOf(megabytes);
+  CMyJsonObj json;
+  void* data = nullptr;
+  int len = 0;
+  source->SaveToJson(&json, data, len);
+  source.reset();
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    bench::StartCounting();
+    {
+      CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
+      model->LoadFromJson(&json, data, len);
+    }
+    peak = bench::StopCounting();
+  }
+  delete[] static_cast<unsigned char*>(data);
+  state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
+  state.counters["x_buffer"] = static_cast<double>(peak) / (static_cast<double>(megabytes) * kViewBytes);
+}
+BENCHMARK(BM_ModelLoadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
