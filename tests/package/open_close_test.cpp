@@ -113,14 +113,20 @@ TEST_F(PackageFileTest, CloseOfAForeignStreamIsFalse) {
 }
 
 // The number of descriptors this process holds open, or -1 where the system
-// does not list them.
+// does not list them. Windows has handles, not descriptors; under Wine the
+// Unix /proc of the emulator shows up (as Z:\proc) and lists the emulator's
+// own descriptors, which come and go with its internal work.
 int OpenDescriptorCount() {
+#ifdef _WIN32
+  return -1;
+#else
   std::error_code error;
   std::filesystem::directory_iterator it("/proc/self/fd", error);
   if (error) return -1;
   int count = 0;
   for (; it != std::filesystem::directory_iterator(); ++it) ++count;
   return count;
+#endif
 }
 
 TEST_F(PackageFileTest, CloseReleasesTheFileAndKeepsTheStream) {

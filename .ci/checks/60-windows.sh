@@ -1,0 +1,82 @@
+#!/bin/bash
+# Cross-builds Tarnwick.dll for 32-bit Windows with MinGW-w64 and runs the test
+# suite under Wine with the ANSI code page 936, so that GBK text goes through
+# the real Windows conversions.
+#
+# GoogleTest is built for Windows from Debian's sources (/usr/src/googletest).
+# Each test runs as its own Windows process (CTest through Wine), so a crash
+# fails one test and the rest still run.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+src=$(pwd)
+export DEBIAN_FRONTEND=noninteractive
+
+# ---- Packages ------------------------------------------------------------------
+packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix googletest wine wine32)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+jobs=$(nproc)
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-windows.XXXXXX")
+export WINEPREFIX="$work/wine"
+stop_wine() { WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true; rm -rf "$work"; }
+trap stop_wine EXIT
+toolchain="$src/cmake/mingw-i686.cmake"
+
+# ---- GoogleTest for Windows ----------------------------------------------------------
+cmake -S /usr/src/googletest -B "$work/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$work/gtest" >/dev/null
+cmake --build "$work/gtest-build" -j"$jobs" >/dev/null
+cmake --install "$work/gtest-build" >/dev/null
+
+# ---- Tarnwick.dll and the test suite -------------------------------------------------
+# The tool is a Linux host built on Linux-side packages; it is not cross-built.
+# Tests are listed when CTest runs (PRE_TEST), not at build time under Wine.
+build="$work/build"
+cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$work/gtest" -DTARNWICK_BUILD_TOOLS=OFF \
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
+if ! cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1; then
+  cat "$work/build.log"
+  exit 1
+fi
+grep -E 'warning|error' "$work/build.log" || true
+test -f "$build/Tarnwick.dll" || { echo "Tarnwick.dll was not built"; exit 1; }
+echo "Tarnwick.dll imports:"
+i686-w64-mingw32-objdump -p "$build/Tarnwick.dll" | sed -n 's/^\s*DLL Name: /  /p'
+
+# ---- Wine with the Chinese ANSI code page ----------------------------------------------
+# The compiler's run-time DLLs (one copy shared by Tarnwick.dll and every
+# host, so exceptions and the heap cross the DLL boundary) and the library.
+runtime_dir() { dirname "$(i686-w64-mingw32-g++-posix -print-file-name="$1")"; }
+export WINEPATH="$(runtime_dir libstdc++-6.dll);$(runtime_dir libwinpthread-1.dll);$build"
+# Wine takes its locale, and with it the ANSI code page, from LC_ALL; no
+# matching Linux locale is needed. Set per command, as this shell has none.
+chinese=(env LC_ALL=zh_CN.GBK)
+export WINEDEBUG=-all
+# No Mono or Gecko installer dialogs, and no debugger on a crash: a crashed
+# test prints its backtrace and fails at once.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+mkdir -p "$WINEPREFIX"
+wineserver -p  # one server for all the test processes
+"${chinese[@]}" wineboot --init >/dev/null 2>&1 || true
+
+cat >"$work/acp.c" <<'EOF'
+#include <windows.h>
+#include <stdio.h>
+int main(void) { printf("%u\n", GetACP()); return 0; }
+EOF
+i686-w64-mingw32-gcc-posix "$work/acp.c" -o "$work/acp.exe"
+acp=$("${chinese[@]}" wine "$work/acp.exe" 2>/dev/null | tr -d '\r')
+echo "Wine ANSI code page: $acp"
+[ "$acp" = 936 ] || { echo "Wine did not take code page 936 from LC_ALL=zh_CN.GBK"; exit 1; }
+
+timeout 900 "${chinese[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
