@@ -1,0 +1,160 @@
+// The command line: every subcommand with its options and help, parsed by
+// CLI11. Parsing only fills the option structures and picks the action; the
+// action runs after parsing, so that usage errors (status 2) and failed work
+// (status 1) stay apart.
+#include "cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <memory>
+
+#include "commands.h"
+#include "common.h"
+#include "tarnwick/core.h"
+
+namespace tarnwick_tool {
+
+namespace {
+
+void AddJsonCommands(CLI::App& app, Action& action) {
+  CLI::App* json = app.add_subcommand("json", "Read and write text in the library's JSON dialect");
+  json->require_subcommand(1);
+
+  auto check = std::make_shared<JsonCheckOptions>();
+  CLI::App* c = json->add_subcommand("check", "Check that the library's reader accepts each FILE");
+  c->add_option("FILE", check->files, "Files to check ('-' for standard input)")->required();
+  c->callback([check, &action] { action = [check] { return RunJsonCheck(*check); }; });
+
+  auto format = std::make_shared<JsonFormatOptions>();
+  CLI::App* f = json->add_subcommand("format", "Read FILE and write it again with the library's writer");
+  f->add_option("FILE", format->file, "File to read ('-' for standard input)")->required();
+  f->add_flag("--compact", format->compact, "Compact form instead of one member per line");
+  f->callback([format, &action] { action = [format] { return RunJsonFormat(*format); }; });
+}
+
+void AddProjectionOptions(CLI::App* sub, GeoOptions& o) {
+  CLI::Option* lon0 = sub->add_option("--lon0", o.centralMeridian, "Central meridian in degrees");
+  CLI::Option* z3 = sub->add_option("--zone3", o.zone3, "3-degree zone number: central meridian 3*N")
+                        ->check(CLI::Range(1, 120));
+  CLI::Option* z6 = sub->add_option("--zone6", o.zone6, "6-degree zone number: central meridian 6*N-3")
+                        ->check(CLI::Range(1, 60));
+  lon0->excludes(z3)->excludes(z6);
+  z3->excludes(z6);
+  sub->add_option("--false-easting", o.falseEasting, "False easting in metres (default 500000)");
+  sub->add_option("--false-northing", o.falseNorthing, "False northing in metres (default 0)");
+  sub->add_option("--scale", o.scale, "Scale factor on the central meridian (default 1)");
+}
+
+void AddGeoCommands(CLI::App& app, Action& action) {
+  CLI::App* geo = app.add_subcommand(
+      "geo",
+      "Convert coordinates with the library's geodesy. Coordinates come as arguments or, one point "
+      "a line, from standard input (numbers separated by blanks or commas; '#' comment lines and "
+      "blank lines are passed through)");
+  geo->require_subcommand(1);
+  struct Kind {
+    const char* name;
+    const char* help;
+    const char* coordinates;
+  };
+  static const Kind kKinds[] = {
+      {"ecef", "Geodetic LON LAT [H] (degrees, metres) to geocentric X Y Z (metres)", "LON LAT [H]"},
+      {"lla", "Geocentric X Y Z (metres) to geodetic LON LAT H (degrees, metres)", "X Y Z"},
+      {"enu", "The east-north-up to geocentric 4x4 matrix at LON LAT [H], row by row", "LON LAT [H]"},
+      {"gauss", "Geodetic LON LAT [H] to Gauss-Krueger easting X and northing Y (metres)", "LON LAT [H]"},
+      {"ungauss", "Gauss-Krueger easting X and northing Y [H] (metres) to LON LAT [H]", "X Y [H]"},
+  };
+  for (const Kind& kind : kKinds) {
+    auto options = std::make_shared<GeoOptions>();
+    options->conversion = kind.name;
+    CLI::App* sub = geo->add_subcommand(kind.name, kind.help);
+    sub->add_option("COORDINATE", options->coordinates,
+                    std::string("One point: ") + kind.coordinates + " (none: read standard input)");
+    sub->add_option("-e,--ellipsoid", options->ellipsoid,
+                    "WGS84 (default), CGCS2000, XiAn80, Beijing54, or a,invf (metres, inverse flattening)");
+    sub->add_option("-p,--precision", options->precision, "Digits after the decimal point")
+        ->check(CLI::Range(0, 17));
+    std::string name = kind.name;
+    if (name == "enu") {
+      sub->add_flag("--gltf", options->gltf, "Print the 16 values column-major, as a glTF node's \"matrix\"");
+      sub->add_flag("--ecef", options->fromEcef, "The point is given as geocentric X Y Z");
+    }
+    bool projected = name == "gauss" || name == "ungauss";
+    if (projected) AddProjectionOptions(sub, *options);
+    sub->callback([options, sub, projected, &action] {
+      options->hasCentralMeridian = projected && sub->count("--lon0") > 0;
+      action = [options] { return RunGeo(*options); };
+    });
+  }
+}
+
+void AddModelCommands(CLI::App& app, Action& action) {
+  CLI::App* model = app.add_subcommand(
+      "model", "Import, inspect and export geometry models (STEM.json with STEM.bin)");
+  model->require_subcommand(1);
+
+  auto import = std::make_shared<ModelImportOptions>();
+  CLI::App* i = model->add_subcommand(
+      "import", "Read a glTF 1.0 asset (.gltf, .glb, or the model of a .b3dm or .i3dm tile) and write "
+                "the library's stored form STEM.json and STEM.bin");
+  i->add_option("IN", import->input, "The asset to read")->required();
+  i->add_option("-o,--output", import->outStem, "Output stem: writes STEM.json and STEM.bin")->required();
+  i->callback([import, &action] { action = [import] { return RunModelImport(*import); }; });
+
+  auto info = std::make_shared<ModelInfoOptions>();
+  CLI::App* n = model->add_subcommand(
+      "info", "Show what STEM.json and STEM.bin hold and check the references between the parts; "
+              "exit status 1 when there are problems");
+  n->add_option("STEM", info->stem, "The model's stem")->required();
+  n->callback([info, &action] { action = [info] { return RunModelInfo(*info); }; });
+
+  auto exp = std::make_shared<ModelExportOptions>();
+  CLI::App* e = model->add_subcommand(
+      "export", "Write STEM as a standard glTF 1.0 asset: binary (.glb) or one .gltf with the buffer "
+                "embedded");
+  e->add_option("STEM", exp->stem, "The model's stem")->required();
+  e->add_option("-o,--output", exp->output, "OUT.glb or OUT.gltf")->required();
+  e->callback([exp, &action] { action = [exp] { return RunModelExport(*exp); }; });
+}
+
+void AddDemoCommand(CLI::App& app, Action& action) {
+  auto demo = std::make_shared<DemoOptions>();
+  CLI::App* d = app.add_subcommand(
+      "demo", "Build a small terrain model placed on WGS84, store it through a package file, read it "
+              "back, check it saves the same again, and export it as a binary glTF 1.0 file");
+  d->add_option("DIR", demo->directory, "Where the files go (default: tarnwick-demo)");
+  d->callback([demo, &action] { action = [demo] { return RunDemo(*demo); }; });
+}
+
+}  // namespace
+
+int ParseAndRun(int argc, char** argv) {
+  int codePage = 65001;
+  CLI::App app("Look inside, convert and check Tarnwick data: JSON text, geometry models, "
+               "coordinates",
+               "tarnwick");
+  app.set_version_flag("--version", "tarnwick " TARNWICK_TOOL_VERSION);
+  app.require_subcommand(1);
+  app.fallthrough();
+  app.add_option("--code-page", codePage,
+                 "ANSI code page of the library's text: 65001 (UTF-8, default) or 936 (GBK)")
+      ->check(CLI::IsMember({65001, 936}));
+
+  Action action;
+  AddDemoCommand(app, action);
+  AddJsonCommands(app, action);
+  AddModelCommands(app, action);
+  AddGeoCommands(app, action);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int status = app.exit(e);  // prints help, the version or the error
+    return status == 0 ? kExitOk : kExitUsage;
+  }
+  // Every string the library makes from here on is in this page.
+  TarnwickLib::SetAnsiCodePage(codePage);
+  return RunGuarded(action);
+}
+
+}  // namespace tarnwick_tool

@@ -1,0 +1,65 @@
+// The subcommands of the tarnwick tool: their options, filled in by the
+// argument parser (cli.cpp), and the functions that carry them out. Each Run
+// function returns the exit status, or throws ToolError (status 1) or
+// UsageError (status 2).
+#ifndef TARNWICK_TOOLS_COMMANDS_H_
+#define TARNWICK_TOOLS_COMMANDS_H_
+
+#include <string>
+#include <vector>
+
+namespace tarnwick_tool {
+
+struct JsonCheckOptions {
+  std::vector<std::string> files;
+};
+struct JsonFormatOptions {
+  std::string file;
+  bool compact = false;
+};
+int RunJsonCheck(const JsonCheckOptions& options);
+int RunJsonFormat(const JsonFormatOptions& options);
+
+// `geo ecef|lla|enu|gauss|ungauss`.
+struct GeoOptions {
+  std::string conversion;            // "ecef", "lla", "enu", "gauss", "ungauss"
+  std::string ellipsoid = "WGS84";   // a name or "a,invf"
+  std::vector<std::string> coordinates;  // empty: read standard input
+  int precision = -1;                // digits after the point; -1: per quantity
+  // enu
+  bool gltf = false;                 // one column-major array for a glTF node
+  bool fromEcef = false;             // the point is given as X Y Z
+  // gauss and ungauss
+  double centralMeridian = 0;
+  bool hasCentralMeridian = false;
+  int zone3 = 0;
+  int zone6 = 0;
+  double falseEasting = 500000;
+  double falseNorthing = 0;
+  double scale = 1;
+};
+int RunGeo(const GeoOptions& options);
+
+struct ModelImportOptions {
+  std::string input;
+  std::string outStem;
+};
+struct ModelInfoOptions {
+  std::string stem;
+};
+struct ModelExportOptions {
+  std::string stem;
+  std::string output;
+};
+int RunModelImport(const ModelImportOptions& options);
+int RunModelInfo(const ModelInfoOptions& options);
+int RunModelExport(const ModelExportOptions& options);
+
+struct DemoOptions {
+  std::string directory = "tarnwick-demo";
+};
+int RunDemo(const DemoOptions& options);
+
+}  // namespace tarnwick_tool
+
+#endif  // TARNWICK_TOOLS_COMMANDS_H_
