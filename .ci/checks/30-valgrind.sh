@@ -1,0 +1,52 @@
+#!/bin/bash
+# Valgrind memcheck over the whole test suite on the release build: every
+# test binary runs under memcheck, and any invalid access, use of an
+# uninitialised value or leak (definite, indirect or possible) fails the step.
+# Blocks still reachable at exit are the scratch pools' chunks, which the
+# library frees when it is unloaded, after valgrind's count; they are not
+# leaks. No test is filtered out: the suite takes about a minute and a half
+# of CPU under memcheck.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+export DEBIAN_FRONTEND=noninteractive
+bash scripts/deps.sh
+if ! command -v valgrind >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq valgrind >/dev/null
+fi
+
+build=build  # the release build of scripts/test.sh, reused when present
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+logs="$build/valgrind"
+rm -rf "$logs"
+mkdir -p "$logs"
+mapfile -t binaries < <(find "$build/tests" -type f -name 'test_*' -perm -u+x | sort)
+if [ ${#binaries[@]} -eq 0 ]; then
+  echo "no test binaries under $build/tests"
+  exit 1
+fi
+
+memcheck() {
+  local binary=$1 log
+  log="$2/$(basename "$binary").log"
+  if timeout 900 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+      --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
+      --num-callers=30 "$binary" --gtest_brief=1 >"$log" 2>&1; then
+    echo "clean: $(basename "$binary")"
+  else
+    echo "FAILED: $(basename "$binary") (exit $?)"
+    tail -n 80 "$log"
+    return 1
+  fi
+}
+export -f memcheck
+if printf '%s\n' "${binaries[@]}" | xargs -P "$(nproc)" -I{} bash -c 'memcheck "$1" "$2"' _ {} "$logs"; then
+  echo "valgrind memcheck passed"
+else
+  echo "valgrind memcheck failed (logs in $logs)"
+  exit 1
+fi
