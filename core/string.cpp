@@ -31,7 +31,21 @@ inline CHCStringData* EmptyData() { return &g_empty.header; }
 inline char* EmptyText() { return g_empty.text; }
 
 inline std::int32_t* Refs(CHCStringData* d) { return reinterpret_cast<std::int32_t*>(&d->nRefs); }
+
+// The reference count's atomic operations, inline where the compiler offers
+// them: a copy of a string is then one locked increment and nothing else.
+// They have the same ordering as the platform layer's.
+#if defined(__GNUC__)
+inline int RefCount(CHCStringData* d) { return __atomic_load_n(Refs(d), __ATOMIC_ACQUIRE); }
+inline void AddRef(CHCStringData* d) { __atomic_add_fetch(Refs(d), 1, __ATOMIC_ACQ_REL); }
+inline std::int32_t DropRef(CHCStringData* d) {
+  return __atomic_sub_fetch(Refs(d), 1, __ATOMIC_ACQ_REL);
+}
+#else
 inline int RefCount(CHCStringData* d) { return platform::AtomicLoad(Refs(d)); }
+inline void AddRef(CHCStringData* d) { platform::AtomicIncrement(Refs(d)); }
+inline std::int32_t DropRef(CHCStringData* d) { return platform::AtomicDecrement(Refs(d)); }
+#endif
 
 CHCFixedAlloc* PoolFor(int capacity) {
   switch (capacity) {
@@ -105,7 +119,7 @@ void CHCString::FreeData(CHCStringData* data) {
 }
 
 void CHCString::Release(CHCStringData* data) {
-  if (data != EmptyData() && platform::AtomicDecrement(Refs(data)) <= 0) FreeData(data);
+  if (data != EmptyData() && DropRef(data) <= 0) FreeData(data);
 }
 
 void CHCString::Release() {
@@ -206,7 +220,7 @@ CHCString::CHCString() { Init(); }
 CHCString::CHCString(const CHCString& src) {
   CHCStringData* d = src.GetData();
   if (RefCount(d) >= 0) {
-    platform::AtomicIncrement(Refs(d));
+    AddRef(d);
     m_pchData = src.m_pchData;
   } else {
     Init();
@@ -287,7 +301,7 @@ const CHCString& CHCString::operator=(const CHCString& src) {
     if ((RefCount(mine) < 0 && mine != EmptyData()) || RefCount(theirs) < 0) {
       AssignCopy(theirs->nDataLength, src.m_pchData);
     } else {
-      platform::AtomicIncrement(Refs(theirs));
+      AddRef(theirs);
       Release();
       m_pchData = src.m_pchData;
     }

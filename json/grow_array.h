@@ -1,6 +1,6 @@
 // The growable array behind every list of the JSON records: it starts with no
 // storage; when an insertion finds it full, the capacity becomes
-// count + max(8, min(count, 16384)). Items keep insertion order; removing one
+// count + max(8, min(count, 16384)) unless reserved in advance. Items keep insertion order; removing one
 // moves the later ones up; clearing keeps the storage.
 #ifndef TARNWICK_JSON_GROW_ARRAY_H_
 #define TARNWICK_JSON_GROW_ARRAY_H_
@@ -25,6 +25,11 @@ class GrowArray {
   const T& operator[](int i) const { return data_[i]; }
   T* Data() { return data_; }
 
+  // Makes room for at least `capacity` items in one step (no effect when
+  // there is room already); later insertions grow by the rule above.
+  void Reserve(int capacity) {
+    if (capacity > capacity_) Resize(capacity);
+  }
   void Push(const T& item) {
     if (count_ == capacity_) Grow();
     data_[count_++] = item;
@@ -58,7 +63,10 @@ class GrowArray {
   void Grow() {
     int step = count_ < 8 ? 8 : (count_ < 16384 ? count_ : 16384);
     if (count_ > INT_MAX - step) throw std::bad_alloc();
-    int capacity = count_ + step;
+    Resize(count_ + step);
+  }
+
+  void Resize(int capacity) {
     T* data = new T[capacity];
     try {
       for (int i = 0; i < count_; ++i) data[i] = data_[i];

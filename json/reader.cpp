@@ -25,6 +25,7 @@
 #include "json/reader.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -79,6 +80,42 @@ int CharLength(const char* p) {
   return static_cast<unsigned char>(*p) < 0x80 ? 1 : platform::CharLength(p);
 }
 
+// Powers of ten that a double holds exactly.
+const double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value of [begin, end), an optional sign, digits, and optionally a
+// point and more digits, when it can be had without strtod: when the digits
+// without the point form an integer below 2^53 and at most 22 of them follow
+// the point, integer and power of ten are exact doubles and one division
+// rounds their quotient correctly, to the very double strtod returns.
+bool ExactDecimal(const char* begin, const char* end, double* value) {
+  const char* p = begin;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool point = false;
+  for (; p < end; ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    // Leading zeros do not count towards the 19 digits a uint64 holds.
+    if (mantissa != 0 || *p != '0') ++digits;
+    if (digits > 19) return false;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (point) ++decimals;
+  }
+  if (mantissa > (1ULL << 53) || decimals > 22) return false;
+  double v = static_cast<double>(mantissa);
+  if (decimals != 0) v /= kExactPowers[decimals];
+  *value = negative ? -v : v;
+  return true;
+}
+
 // The value of the token [begin, end) as the C library's atof reads it,
 // decimal forms only: the longest leading decimal number after white space,
 // or 0.
@@ -93,6 +130,10 @@ double TokenValue(const char* begin, const char* end) {
     for (++p; p < end && IsDigit(*p); ++p) ++digits;
   }
   if (digits == 0) return 0.0;
+  if (!(p < end && (*p == 'e' || *p == 'E'))) {
+    double value;
+    if (ExactDecimal(start, p, &value)) return value;
+  }
   if (p < end && (*p == 'e' || *p == 'E')) {
     const char* q = p + 1;
     if (q < end && (*q == '+' || *q == '-')) ++q;
@@ -124,10 +165,39 @@ bool ReadNumber(const char* p, const char** end, double* value) {
   return true;
 }
 
+// The short strings of one text, remembered so that a key or string that
+// recurs ("bufferView", "VEC3") shares one buffer instead of taking a new
+// one each time. A fixed table where a newcomer replaces the string in its
+// slot: it never grows and never costs more than a hash and a compare.
+class StringCache {
+ public:
+  void Get(const char* text, int length, CHCString* out) {
+    if (length == 0 || length > kMaxBytes) {
+      *out = CHCString(text, length);
+      return;
+    }
+    std::uint32_t hash = 2166136261u;
+    for (int i = 0; i < length; ++i) {
+      hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    }
+    CHCString& slot = slots_[(hash ^ (hash >> 15)) & (kSlots - 1)];
+    if (slot.GetLength() != length ||
+        std::memcmp(static_cast<const char*>(slot), text, static_cast<std::size_t>(length)) != 0) {
+      slot = CHCString(text, length);
+    }
+    *out = slot;
+  }
+
+ private:
+  static constexpr int kSlots = 512;
+  static constexpr int kMaxBytes = 32;
+  CHCString slots_[kSlots];
+};
+
 // A string whose opening quotation mark lies just before p. Fails when the
 // text ends before the closing quotation mark; otherwise *end is the byte
 // after it.
-bool ReadString(const char* p, const char** end, CHCString* out) {
+bool ReadString(const char* p, const char** end, CHCString* out, StringCache* cache) {
   const char* begin = p;
   bool translate = false;
   for (;;) {
@@ -146,7 +216,7 @@ bool ReadString(const char* p, const char** end, CHCString* out) {
   if (p - begin > INT_MAX) return false;
   *end = p + 1;
   if (!translate) {
-    *out = CHCString(begin, static_cast<int>(p - begin));
+    cache->Get(begin, static_cast<int>(p - begin), out);
     return true;
   }
   std::string text;
@@ -179,7 +249,11 @@ class Reader {
  public:
   explicit Reader(const char* text) : p_(text) {}
   ~Reader() {
-    for (std::size_t i = 1; i < open_.size(); ++i) Discard(&open_[i]);
+    for (std::size_t i = 1; i < open_.size(); ++i) {
+      delete open_[i].object;
+      open_[i].object = nullptr;
+    }
+    for (CMyJsonValue* item : items_) delete item;
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -188,10 +262,11 @@ class Reader {
   const CHCString& Message() const { return message_; }
 
  private:
-  // An object or array being read. Frames after the first own their content.
+  // An object or array being read. Frames after the first own their content:
+  // an object its object, an array the items from firstItem on in items_.
   struct Open {
     CMyJsonObj* object;  // null for an array
-    std::vector<CMyJsonValue*> items;
+    std::size_t firstItem;
     const char* startMark;
     CHCString key;  // the key whose value is the container opened next
   };
@@ -210,11 +285,16 @@ class Reader {
   // The string, boolean or number at p_. On failure sets the message and
   // returns false.
   bool ReadScalar(CMyJsonValue** value);
-  static void Discard(Open* open);
+  // Appends an item to the innermost array; takes it over, also on failure.
+  void PushItem(CMyJsonValue* item);
 
   const char* p_;
   std::vector<Open> open_;
+  // The items of every open array, innermost last: one stack for all, so an
+  // array costs no list of its own while it is read.
+  std::vector<CMyJsonValue*> items_;
   CHCString message_;
+  StringCache strings_;
 };
 
 bool Reader::Read(CMyJsonObj* root) {
@@ -224,7 +304,7 @@ bool Reader::Read(CMyJsonObj* root) {
     return false;
   }
   ++p_;
-  open_.push_back(Open{root, {}, nullptr, CHCString()});
+  open_.push_back(Open{root, 0, nullptr, CHCString()});
   EStep step = kObjectStart;
   while (step != kDone && step != kFailed) {
     switch (step) {
@@ -266,7 +346,7 @@ Reader::EStep Reader::Member() {
   ++p_;
   CHCString key;
   const char* end;
-  if (!ReadString(p_, &end, &key)) return Fail(kBadKey, p_);
+  if (!ReadString(p_, &end, &key, &strings_)) return Fail(kBadKey, p_);
   p_ = SkipBlanks(end);
   if (*p_ != ':') return Fail(kNoColon, p_);
   p_ = SkipBlanks(p_ + 1);
@@ -325,13 +405,17 @@ Reader::EStep Reader::Element() {
       if (!ReadScalar(&value)) return kFailed;
       break;
   }
+  PushItem(value);
+  return kAfterElement;
+}
+
+void Reader::PushItem(CMyJsonValue* item) {
   try {
-    open_.back().items.push_back(value);
+    items_.push_back(item);
   } catch (...) {
-    delete value;
+    delete item;
     throw;
   }
-  return kAfterElement;
 }
 
 Reader::EStep Reader::AfterElement() {
@@ -349,7 +433,7 @@ Reader::EStep Reader::AfterElement() {
 Reader::EStep Reader::Nest(bool object) {
   if (open_.size() >= static_cast<std::size_t>(CMyJsonObj::kMaxDepth)) return Fail(kTooDeep, p_);
   ++p_;
-  open_.push_back(Open{nullptr, {}, nullptr, CHCString()});
+  open_.push_back(Open{nullptr, items_.size(), nullptr, CHCString()});
   if (!object) return kArrayStart;
   open_.back().object = new CMyJsonObj();
   return kObjectStart;
@@ -364,9 +448,20 @@ Reader::EStep Reader::Complete() {
     value = new CMyJsonValue(done.object);
     done.object = nullptr;
   } else {
-    std::vector<CMyJsonValue*> items;
-    items.swap(done.items);
-    value = new CMyJsonValue(items.data(), static_cast<int>(items.size()));
+    // The items stay on the stack (and ours to destroy) until the array has
+    // room for all of them; then they move over without a failure point.
+    const std::size_t first = done.firstItem;
+    const int count = static_cast<int>(items_.size() - first);
+    value = new CMyJsonValue(static_cast<CMyJsonValue* const*>(nullptr), 0);
+    CMyJsonValueRecord* array = Rec(value);
+    try {
+      array->items.Reserve(count);
+    } catch (...) {
+      delete value;
+      throw;
+    }
+    for (std::size_t i = first; i < items_.size(); ++i) array->items.Push(items_[i]);
+    items_.resize(first);
   }
   open_.pop_back();
   Open& parent = open_.back();
@@ -374,12 +469,7 @@ Reader::EStep Reader::Complete() {
     AppendMember(Rec(parent.object), parent.key, value);
     return kAfterMember;
   }
-  try {
-    parent.items.push_back(value);
-  } catch (...) {
-    delete value;
-    throw;
-  }
+  PushItem(value);
   return kAfterElement;
 }
 
@@ -388,7 +478,7 @@ bool Reader::ReadScalar(CMyJsonValue** value) {
   const char* end;
   if (*p_ == '"') {
     CHCString text;
-    if (!ReadString(p_ + 1, &end, &text)) {
+    if (!ReadString(p_ + 1, &end, &text, &strings_)) {
       Fail(kBadString, start);
       return false;
     }
@@ -396,12 +486,12 @@ bool Reader::ReadScalar(CMyJsonValue** value) {
     *value = NewString(text);
     return true;
   }
-  if (std::strncmp(p_, "true", 4) == 0) {
+  if (p_[0] == 't' && p_[1] == 'r' && p_[2] == 'u' && p_[3] == 'e') {
     p_ += 4;
     *value = new CMyJsonValue(true);
     return true;
   }
-  if (std::strncmp(p_, "false", 5) == 0) {
+  if (p_[0] == 'f' && p_[1] == 'a' && p_[2] == 'l' && p_[3] == 's' && p_[4] == 'e') {
     p_ += 5;
     *value = new CMyJsonValue(false);
     return true;
@@ -425,13 +515,6 @@ Reader::EStep Reader::Fail(EReadError error, const char* at) {
     message_ += CHCString(at, static_cast<int>(n));
   }
   return kFailed;
-}
-
-void Reader::Discard(Open* open) {
-  delete open->object;
-  open->object = nullptr;
-  for (CMyJsonValue* item : open->items) delete item;
-  open->items.clear();
 }
 
 }  // namespace

@@ -21,12 +21,14 @@ enum EJsonKind {
 // All members exist at once; the kind says which one is meaningful.
 // Invariant: an object value's object is never null; items is empty unless
 // the kind is array.
+// The two small members come first so that they share one word: a tree
+// holds one record per value, and 56 bytes take a smaller heap block than 64.
 struct CMyJsonValueRecord {
   int kind = kJsonEmpty;
+  bool flag = false;
   CHCString string;
   double number = 0.0;
   json::GrowArray<CMyJsonValue*> items;
-  bool flag = false;
   CMyJsonObj* object = nullptr;
   // Link of the destroy walk's work list (see json/tree.cpp); null otherwise.
   CMyJsonValue* nextPending = nullptr;

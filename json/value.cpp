@@ -33,10 +33,12 @@ CMyJsonValue::CMyJsonValue(bool flag) : m_pRecord(new CMyJsonValueRecord) {
 CMyJsonValue::CMyJsonValue(CMyJsonValue* const* items, int count)
     : m_pRecord(new CMyJsonValueRecord) {
   m_pRecord->kind = kJsonArray;
-  if (items == nullptr) count = 0;
-  int taken = 0;
+  if (items == nullptr || count < 0) count = 0;
+  int taken = -1;  // the item whose append is under way; -1 while reserving
   try {
-    for (; taken < count; ++taken) {
+    // One block of the exact size rather than the growth steps.
+    m_pRecord->items.Reserve(count);
+    for (taken = 0; taken < count; ++taken) {
       CMyJsonValue* item = items[taken];
       json::AppendItem(m_pRecord, item != nullptr ? item : new CMyJsonValue());
     }
