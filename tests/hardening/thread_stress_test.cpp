@@ -15,10 +15,15 @@
 #include <gtest/gtest.h>
 
 #include "tarnwick/core.h"
+#include "tarnwick/gltf.h"
+#include "tarnwick/json.h"
 
 using TarnwickLib::CHCFixedAlloc;
+using TarnwickLib::CHCGeoModel;
+using TarnwickLib::CHCObjPtr;
 using TarnwickLib::CHCString;
 using TarnwickLib::CHCStringData;
+using TarnwickLib::CMyJsonObj;
 
 namespace {
 
@@ -152,6 +157,60 @@ TEST(ThreadStress, SharedStringsAndPoolsOnEightThreads) {
     EXPECT_STREQ(sources[k], texts[k].c_str()) << "source " << k;
     EXPECT_EQ(Refs(sources[k]), 1) << "source " << k;
   }
+}
+
+// Distinct trees and models on every thread: each thread loads its own tree
+// and model (the first successful load in the process switches the load
+// traces off while others may be tracing), and trees whose strings share text
+// with another thread's tree change hands through a locked slot.
+const char kScene[] =
+    "{\"accessors\":{\"ar_0\":{\"bufferView\":\"bv_0\",\"byteOffset\":0,\"componentType\":5126,"
+    "\"count\":1,\"type\":\"VEC3\"}},"
+    "\"bufferViews\":{\"bv_0\":{\"buffer\":\"binary_glTF\",\"byteOffset\":0,\"byteLength\":12}},"
+    "\"meshes\":{\"mesh_0\":{\"primitives\":[{\"attributes\":{\"POSITION\":\"ar_0\"},"
+    "\"indices\":\"\",\"material\":\"m\",\"mode\":4}]}},"
+    "\"nodes\":{\"node_0\":{\"children\":[],\"meshes\":[\"mesh_0\"]}},"
+    "\"scenes\":{\"defaultScene\":{\"nodes\":[\"node_0\"]}}}";
+
+std::atomic<int> g_traceLines(0);
+void CountTrace(const char*, void*) { ++g_traceLines; }
+
+TEST(ThreadStress, TreesAndModelsOnEightThreads) {
+  TarnwickLib::SetDebugOutputSink(CountTrace, nullptr);
+  const unsigned char buffer[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  std::mutex mutex;
+  CMyJsonObj* parked = nullptr;  // owned by whichever thread holds the lock
+  std::atomic<int> faults(0);
+  auto work = [&](int id) {
+    for (int round = 0; round < 200; ++round) {
+      CMyJsonObj tree;
+      if (!tree.Load(kScene)) ++faults;
+      CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
+      if (!model->LoadFromJson(&tree, buffer, sizeof buffer)) ++faults;
+      CMyJsonObj saved;
+      void* data = nullptr;
+      int len = 0;
+      model->SaveToJson(&saved, data, len);
+      if (len != 12 || std::memcmp(data, buffer, 12) != 0) ++faults;
+      delete[] static_cast<unsigned char*>(data);
+      // The clone shares its strings' text with `tree`; it moves to the next
+      // thread that comes by, and this thread frees what it finds.
+      CMyJsonObj* clone = tree.Clone();
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::swap(parked, clone);
+      }
+      if (clone != nullptr && clone->CreateJson(false).GetLength() == 0) ++faults;
+      delete clone;
+      if (saved.CreateJson(id % 2 == 0).IsEmpty()) ++faults;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int id = 0; id < kThreads; ++id) threads.emplace_back(work, id);
+  for (std::thread& t : threads) t.join();
+  delete parked;
+  TarnwickLib::SetDebugOutputSink(nullptr, nullptr);
+  EXPECT_EQ(faults.load(), 0);
 }
 
 }  // namespace
