@@ -235,6 +235,7 @@ class Importer {
     packed_ += packed;
     views_[newId] = added;
     extraViews_.push_back(newId);
+    extraViewSource_[newId] = viewId;
     accessor->DelItem("bufferView");
     accessor->DelItem("byteOffset");
     accessor->DelItem("byteStride");
@@ -293,12 +294,11 @@ class Importer {
       view->AddItem("buffer", kPackedBuffer);
       view->AddItem("byteOffset", static_cast<double>(v.start));
       view->AddItem("byteLength", static_cast<double>(v.length));
-      const CMyJsonObj* src = ObjectMember(views, id.c_str());
-      if (src != nullptr) {
-        CMyJsonValue* target = Member(src, "target");
-        if (target != nullptr) view->AddItem("target", target->Clone());
-        NoteUnheldMembers(src, kHeld, "bufferView", &losses_);
-      }
+      bool extra = extraViewSource_.count(id) != 0;
+      const CMyJsonObj* src = ObjectMember(views, extra ? extraViewSource_[id].c_str() : id.c_str());
+      CMyJsonValue* target = Member(src, "target");
+      if (target != nullptr) view->AddItem("target", target->Clone());
+      if (!extra) NoteUnheldMembers(src, kHeld, "bufferView", &losses_);
       out->AddItem(id.c_str(), view);
     }
   }
@@ -397,7 +397,8 @@ class Importer {
   std::map<std::string, std::size_t> bufferStart_;
   std::map<std::string, std::size_t> bufferSize_;
   std::map<std::string, View> views_;
-  std::vector<std::string> extraViews_;
+  std::vector<std::string> extraViews_;                  // views made for unstrided accessors
+  std::map<std::string, std::string> extraViewSource_;   // and the views they came from
   LossList losses_;
 };
 

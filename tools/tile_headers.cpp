@@ -59,11 +59,13 @@ bool FindTileModel(const std::string& bytes, const std::string& kind, ByteRange*
     if (end < form.headerSize) continue;
     std::uint64_t at = form.headerSize;
     for (int i = 0; i < form.lengthFieldCount; ++i) at += U32(bytes, form.lengthFields[i]);
-    if (at > end || !HasGlbMagic(bytes, static_cast<std::size_t>(at), end)) continue;
+    if (at > end) continue;
+    // gltfFormat 0: what follows the tables is the model's URI.
     if (form.formatField != 0 && U32(bytes, form.formatField) == 0) {
       *error = "the tile gives its model by URI, not embedded: import that model instead";
       return false;
     }
+    if (!HasGlbMagic(bytes, static_cast<std::size_t>(at), end)) continue;
     model->offset = static_cast<std::size_t>(at);
     model->size = end - model->offset;
     if (form.modelLengthField != 0 && U32(bytes, form.modelLengthField) < model->size) {

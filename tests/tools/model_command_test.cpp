@@ -1,0 +1,191 @@
+// `model import`, `model info` and `model export` on small fixtures: buffers
+// combined, interleaved data unpacked, the named scene made the default, what
+// the model cannot hold listed, references checked, and an export whose
+// accessors are aligned and which imports to the same model again.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "tarnwick/json.h"
+#include "tools/model_compare.h"
+#include "tools/tool_runner.h"
+
+namespace tool_test {
+namespace {
+
+using TarnwickLib::CHCString;
+using TarnwickLib::CMyJsonObj;
+using TarnwickLib::CMyJsonValue;
+
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::uint32_t U32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+CMyJsonObj* Object(const CMyJsonObj* json, const char* path) {
+  CMyJsonValue* v = nullptr;
+  return json->Value(path, v) && v->IsObj() ? v->ValueObj() : nullptr;
+}
+
+double Number(const CMyJsonObj* json, const char* key) {
+  CMyJsonValue* v = nullptr;
+  return json->Value(key, v) && v->IsNumber() ? v->ValueNumber() : -1;
+}
+
+std::string String(const CMyJsonObj* json, const char* key) {
+  CMyJsonValue* v = nullptr;
+  return json->Value(key, v) && v->IsStr() ? v->ValueStr() : "";
+}
+
+class ToolModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ScratchDir();
+    stem_ = dir_ + "/tri";
+    imported_ = RunTool({"model", "import", SourcePath("data/two_buffers.gltf"), "-o", stem_});
+  }
+  std::string dir_, stem_;
+  ToolResult imported_;
+};
+
+TEST_F(ToolModel, ImportCombinesBuffersAndListsWhatIsLeftOut) {
+  ASSERT_EQ(0, imported_.status) << imported_.err;
+  EXPECT_EQ(stem_ + ".json, " + stem_ + ".bin: 3 accessors, 4 buffer views, 1 meshes, 2 nodes, 150 buffer bytes\n",
+            imported_.out);
+  for (const char* expected :
+       {"accessor \"positions\": interleaved elements (byteStride 24) copied into a view of their own",
+        "the scene \"main\" becomes the default scene", "left out: \"materials\" (1 entry)",
+        "left out: extension CESIUM_RTC", "left out: mesh member \"name\"", "left out: scene \"other\""}) {
+    EXPECT_NE(std::string::npos, imported_.err.find(expected)) << expected << "\n" << imported_.err;
+  }
+  ToolResult info = RunTool({"model", "info", stem_});
+  EXPECT_EQ(0, info.status) << info.err;
+  EXPECT_EQ("", CompareGolden("model_info.txt", Replace(info.out, stem_, "STEM")));
+}
+
+TEST_F(ToolModel, InfoListsEveryBrokenReference) {
+  std::string stem = dir_ + "/broken";
+  WriteBytes(stem + ".json", ReadBytes(SourcePath("data/broken.json")));
+  WriteBytes(stem + ".bin", ReadBytes(SourcePath("data/broken.bin")));
+  ToolResult info = RunTool({"model", "info", stem});
+  EXPECT_EQ(1, info.status);
+  EXPECT_EQ("", CompareGolden("model_info_broken.txt", Replace(info.out, stem, "STEM")));
+
+  ToolResult exported = RunTool({"model", "export", stem, "-o", dir_ + "/broken.glb"});
+  EXPECT_EQ(1, exported.status);
+  EXPECT_NE(std::string::npos, exported.err.find("problems; 'tarnwick model info' lists them")) << exported.err;
+  EXPECT_FALSE(Exists(dir_ + "/broken.glb"));
+}
+
+TEST_F(ToolModel, LoadFailuresCarryTheModelsMessage) {
+  std::string stem = dir_ + "/bad";
+  WriteBytes(stem + ".json", "{\"accessors\": {\"a\": {\"bufferView\": \"v\"}}}");
+  WriteBytes(stem + ".bin", "");
+  ToolResult info = RunTool({"model", "info", stem});
+  EXPECT_EQ(1, info.status);
+  EXPECT_EQ("tarnwick: " + stem + ".json: Load Accessors\xe5\xa4\xb1\xe8\xb4\xa5\n", info.err);
+
+  ToolResult missing = RunTool({"model", "info", dir_ + "/none"});
+  EXPECT_EQ(1, missing.status);
+  EXPECT_NE(std::string::npos, missing.err.find(dir_ + "/none.json: cannot open")) << missing.err;
+
+  ToolResult notJson = RunTool({"model", "import", SourcePath("data/points.txt"), "-o", stem});
+  EXPECT_EQ(1, notJson.status);
+  EXPECT_EQ("tarnwick: " + SourcePath("data/points.txt") + ":1: Can't find {\n", notJson.err);
+}
+
+// The binary layout: header, JSON content padded to 4 bytes, body; every
+// accessor starts at a multiple of its component size in the buffer, every
+// vertex attribute at a multiple of 4.
+void ExpectSoundGlb(const std::string& glb) {
+  ASSERT_GE(glb.size(), 20u);
+  EXPECT_EQ(0, glb.compare(0, 4, "glTF"));
+  EXPECT_EQ(1u, U32(glb, 4));
+  EXPECT_EQ(glb.size(), U32(glb, 8));
+  std::uint32_t content = U32(glb, 12);
+  EXPECT_EQ(0u, content % 4);
+  EXPECT_EQ(0u, U32(glb, 16));
+  CMyJsonObj json;
+  ASSERT_TRUE(json.Load(glb.substr(20, content).c_str()));
+  EXPECT_EQ("1.0", String(&json, "asset\\version"));
+  EXPECT_EQ("defaultScene", String(&json, "scene"));
+  EXPECT_EQ(glb.size() - 20 - content, Number(&json, "buffers\\binary_glTF\\byteLength"));
+  CMyJsonObj* accessors = Object(&json, "accessors");
+  ASSERT_NE(nullptr, accessors);
+  for (int i = 0; i < accessors->ValueCount(); ++i) {
+    CHCString id;
+    CMyJsonValue* a = nullptr;
+    accessors->Item(i, id, a);
+    std::string viewPath = "bufferViews\\" + String(a->ValueObj(), "bufferView");
+    CMyJsonObj* view = Object(&json, viewPath.c_str());
+    ASSERT_NE(nullptr, view) << id;
+    double start = Number(view, "byteOffset") + Number(a->ValueObj(), "byteOffset");
+    double component = Number(a->ValueObj(), "componentType") >= 5125 ? 4 : 2;
+    EXPECT_EQ(0, static_cast<long long>(start) % static_cast<long long>(component)) << id;
+    if (Number(view, "target") == 34962) {
+      EXPECT_EQ(0, static_cast<long long>(start) % 4) << id;
+    }
+  }
+  EXPECT_NE(nullptr, Object(&json, "materials\\red"));
+}
+
+TEST_F(ToolModel, ExportIsAlignedAndImportsToTheSameModel) {
+  ASSERT_EQ(0, imported_.status) << imported_.err;
+  ToolResult glb = RunTool({"model", "export", stem_, "-o", dir_ + "/tri.glb"});
+  ASSERT_EQ(0, glb.status) << glb.err;
+  ExpectSoundGlb(ReadBytes(dir_ + "/tri.glb"));
+  ToolResult text = RunTool({"model", "export", stem_, "-o", dir_ + "/tri.gltf"});
+  ASSERT_EQ(0, text.status) << text.err;
+  EXPECT_NE(std::string::npos, ReadBytes(dir_ + "/tri.gltf").find("\"uri\":\"data:application/octet-stream;base64,"));
+
+  ASSERT_EQ(0, RunTool({"model", "import", dir_ + "/tri.glb", "-o", dir_ + "/from_glb"}).status);
+  ASSERT_EQ(0, RunTool({"model", "import", dir_ + "/tri.gltf", "-o", dir_ + "/from_gltf"}).status);
+  EXPECT_EQ(ReadBytes(dir_ + "/from_glb.json"), ReadBytes(dir_ + "/from_gltf.json"));
+  EXPECT_EQ(ReadBytes(dir_ + "/from_glb.bin"), ReadBytes(dir_ + "/from_gltf.bin"));
+  auto original = LoadStored(stem_);
+  auto again = LoadStored(dir_ + "/from_glb");
+  ASSERT_TRUE(original.get() != nullptr && again.get() != nullptr);
+  EXPECT_EQ("", CompareModels(*original, *again));
+}
+
+TEST_F(ToolModel, ImportRefusesWhatWouldCorruptTheModel) {
+  struct Case {
+    std::string from, to, message;
+  };
+  const Case cases[] = {
+      {"\"uri\": \"vertices.bin\"", "\"uri\": \"missing.bin\"", "missing.bin: cannot open"},
+      {"\"byteLength\": 72, \"type\"", "\"byteLength\": 80, \"type\"", "buffer \"vertices\" holds 72 bytes"},
+      {"\"byteOffset\": 0, \"byteLength\": 6", "\"byteOffset\": 2, \"byteLength\": 6",
+       "bufferView \"bv_indices\" runs past the end of buffer \"indices\""},
+      {"\"buffer\": \"indices\"", "\"buffer\": \"elsewhere\"", "names buffer \"elsewhere\", which does not exist"},
+      {"base64,AAABAAIA", "base64,AAABAA*A", "not valid base64"},
+      {"\"byteStride\": 24, \"componentType\": 5126,\n                \"count\": 3",
+       "\"byteStride\": 24, \"componentType\": 5126,\n                \"count\": 4", "runs past the end of bufferView"},
+      {"\"scene\": \"main\"", "\"scene\": \"nowhere\"", "the scene \"nowhere\" does not exist"},
+      {"\"type\": \"VEC3\", \"min\": [0, 0, 1]", "\"type\": \"VEC3\", \"extensions\": {\"WEB3D_quantized_attributes\": {}}, \"min\": [0, 0, 1]",
+       "WEB3D_quantized_attributes"},
+  };
+  std::string original = ReadBytes(SourcePath("data/two_buffers.gltf"));
+  WriteBytes(dir_ + "/vertices.bin", ReadBytes(SourcePath("data/vertices.bin")));
+  for (const Case& c : cases) {
+    ASSERT_NE(std::string::npos, original.find(c.from)) << c.from;
+    WriteBytes(dir_ + "/case.gltf", Replace(original, c.from, c.to));
+    ToolResult r = RunTool({"model", "import", dir_ + "/case.gltf", "-o", dir_ + "/case"});
+    EXPECT_EQ(1, r.status) << c.message;
+    EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.message << "\n" << r.err;
+    EXPECT_FALSE(Exists(dir_ + "/case.json")) << c.message;
+  }
+}
+
+}  // namespace
+}  // namespace tool_test
