@@ -496,6 +496,37 @@ TEST(FixedResult, OutputParametersKeepWhatTheCallerPutThere) {
   }
 }
 
+// Whichever constructor built a region, what it was given is ignored.
+TEST(FixedResult, RegionsReportZeroHoweverTheyWereBuilt) {
+  const CHCVec3Base<double> lower = {{500000.0, 3300000.0, -12.5}};
+  const CHCVec3Base<double> upper = {{510000.0, 3310000.0, 480.0}};
+  const CProCoordinateSystem zone;
+  const CHCBVRegion plain;
+  const CHCBVRegion fromCorners(lower, upper, &zone);
+  const CHCBVRegion fromCornersNoZone(upper, lower, nullptr);
+  const CHCBVRegion fromBounds(-1.5, -0.5, 1.5, 0.5, -100.0, 8848.0, false);
+  const struct {
+    const char* built;
+    const CHCBVRegion& region;
+  } cases[] = {{"default", plain},
+               {"corners", fromCorners},
+               {"corners without a zone", fromCornersNoZone},
+               {"bounds", fromBounds}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.built);
+    for (bool inDegrees : {true, false}) {
+      EXPECT_EQ(0.0, c.region.West(inDegrees));
+      EXPECT_EQ(0.0, c.region.South(inDegrees));
+      EXPECT_EQ(0.0, c.region.East(inDegrees));
+      EXPECT_EQ(0.0, c.region.North(inDegrees));
+    }
+    EXPECT_EQ(0.0, c.region.MinHeight());
+    EXPECT_EQ(0.0, c.region.MaxHeigh());
+    EXPECT_TRUE(c.region.GaussExtent(&zone).m_bEmpty);
+    EXPECT_EQ(1, c.region.GetRefCount());
+  }
+}
+
 TEST(FixedResult, SaveToJsonLeavesTheObjectAsItWas) {
   Facade f;
   CMyJsonObj json;
