@@ -20,20 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "tarnwick/package.h"
 
 using TarnwickLib::CString;
 using TarnwickLib::IPackageReadWrite;
 
 namespace {
-
-#define CHECK(cond)                                                           \
-  do {                                                                        \
-    if (!(cond)) {                                                            \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::abort();                                                           \
-    }                                                                         \
-  } while (0)
 
 typedef std::vector<unsigned char> Bytes;
 

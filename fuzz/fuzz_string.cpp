@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "tarnwick/core.h"
 
 using TarnwickLib::CHCString;
@@ -35,14 +36,6 @@ namespace {
 
 constexpr int kSlots = 4;
 constexpr int kMaxLength = 4096;  // growth stops here so an input stays cheap
-
-#define CHECK(cond)                                                       \
-  do {                                                                    \
-    if (!(cond)) {                                                        \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::abort();                                                       \
-    }                                                                     \
-  } while (0)
 
 const CHCStringData* Header(const CHCString& s) {
   return reinterpret_cast<const CHCStringData*>(static_cast<const char*>(s)) - 1;

@@ -1,5 +1,4 @@
-// Helpers the JSON and model harnesses share: a failing check that aborts
-// (so libFuzzer records the input), and comparison of two JSON trees.
+// Comparison of two JSON trees, for the JSON and model harnesses.
 #ifndef TARNWICK_FUZZ_JSON_TREE_H_
 #define TARNWICK_FUZZ_JSON_TREE_H_
 
@@ -8,15 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "check.h"
 #include "tarnwick/json.h"
-
-#define CHECK(cond)                                                           \
-  do {                                                                        \
-    if (!(cond)) {                                                            \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::abort();                                                           \
-    }                                                                         \
-  } while (0)
 
 namespace fuzz_json {
 

@@ -4,56 +4,27 @@
 // values before the damage still read, and no read asks for more memory than
 // the file holds.
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "hardening/alloc_probe.h"
+#include "package/package_fixture.h"
 #include "tarnwick/package.h"
 
 using TarnwickLib::CString;
-using TarnwickLib::IPackageReadWrite;
 using tarnwick_hardening::AllocationBound;
 using tarnwick_hardening::AllocProbe;
 
 namespace {
 
-typedef std::vector<unsigned char> Bytes;
-typedef std::unique_ptr<IPackageReadWrite> Stream;
+using TarnwickLib::testing_package::Bytes;
+using TarnwickLib::testing_package::Stream;
 
-class HostilePackage : public ::testing::Test {
+class HostilePackage : public TarnwickLib::testing_package::PackageFileTest {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tarnwick-hardening-" + std::to_string(random()) + std::to_string(random()));
-    ASSERT_TRUE(std::filesystem::create_directory(dir_));
-    path_ = (dir_ / "package.bin").string();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  Stream Open(bool create) { return Stream(TarnwickLib::_Tarnwick(nullptr)->Open(path_.c_str(), create)); }
-  void WriteFileBytes(const Bytes& bytes) {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  Bytes FileBytes() const {
-    std::ifstream in(path_, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
- private:
-  std::filesystem::path dir_;
-  std::string path_;
+  Stream Open(bool create) { return OpenStream(create); }
 };
 
 Bytes Le32(std::uint32_t v) {
