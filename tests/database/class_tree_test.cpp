@@ -117,7 +117,26 @@ TEST(FacadeClassTree, NoClassBelowATableOrARowAddsStorage) {
                               sizeof(CHCTexture),  sizeof(CHCTechnique),   sizeof(CHCCoordSys)};
   for (size_t size : twoParted) EXPECT_EQ(row + 2 * part, size);
   EXPECT_EQ(sizeof(CHCObject), sizeof(CHCBoundingVolume));
-  EXPECT_EQ(sizeof(CHCObject), sizeof(CHCDBConnectionInfo) - sizeof(void*));
+}
+
+TEST(FacadeClassTree, ReservedMembersAndNoOtherData) {
+  // A virtual table pointer and one reserved 32-bit member, padded to a word.
+  EXPECT_EQ(2 * sizeof(void*), sizeof(CHCInterfaceName));
+  EXPECT_EQ(2 * sizeof(void*), sizeof(CHCInterfaceObjId));
+  // Only the virtual table pointer.
+  EXPECT_EQ(sizeof(void*), sizeof(CHCDBDataSourceFactory));
+  // The object and one reserved member.
+  const size_t reserved = sizeof(CHCObject) + sizeof(void*);
+  const size_t withReserved[] = {sizeof(CHCDBConnectionInfo), sizeof(CHCDBDataSource),
+                                 sizeof(CHCRow),              sizeof(CHCCursor),
+                                 sizeof(CHCBlob),             sizeof(CHCField),
+                                 sizeof(CHCQueryFilter),      sizeof(CHCBVRegion)};
+  for (size_t size : withReserved) EXPECT_EQ(reserved, size);
+  // The back-end interfaces declare no data.
+  const size_t backEnds[] = {sizeof(CHCDBDataSourceFactoryImp), sizeof(CHCDBDataSourceImp),
+                             sizeof(CHCTableImp),               sizeof(CHCRowImp),
+                             sizeof(CHCCursorImp),              sizeof(CHCBlobImp)};
+  for (size_t size : backEnds) EXPECT_EQ(sizeof(CHCObject), size);
 }
 
 }  // namespace

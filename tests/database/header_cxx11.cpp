@@ -5,7 +5,8 @@
 namespace {
 
 bool Example() {
-  TarnwickLib::CHCDBDataSourceFactory* factory = TarnwickLib::CHCDBDataSourceFactory::GetInstance(true);
+  TarnwickLib::CHCDBDataSourceFactory* factory =
+      TarnwickLib::CHCDBDataSourceFactory::GetInstance(true);
   TarnwickLib::CHCObjPtr<TarnwickLib::CHCDBDataSource> source = factory->OpenDatasourceByStr("");
   TarnwickLib::CHCObjPtr<TarnwickLib::CHCDataset> dataset = source->OpenDataset();
   TarnwickLib::CHCBVRegion region(0.0, 0.0, 1.0, 1.0, 0.0, 10.0, true);
