@@ -310,7 +310,8 @@ CglTFAccessors& CglTFAccessors::operator=(const CglTFAccessors& other) {
   if (this == &other) return *this;
   m_pRecord->accessors.Clear();
   for (const CglTFAccessor* accessor : other.m_pRecord->accessors) {
-    AddAccessor(new CglTFAccessor(*accessor));
+    CglTFAccessor* copy = new CglTFAccessor(*accessor);
+    m_pRecord->accessors.AddCopy(copy, copy->m_pRecord->name);
   }
   return *this;
 }

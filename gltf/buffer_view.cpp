@@ -128,7 +128,7 @@ CglTFBufferViews& CglTFBufferViews::operator=(const CglTFBufferViews& other) {
     CglTFBufferView* view = new CglTFBufferView;
     *view = *src;
     view->m_pRecord->byteOffset = src->m_pRecord->byteOffset;
-    m_pRecord->views.Add(view, view->m_pRecord->name);
+    m_pRecord->views.AddCopy(view, view->m_pRecord->name);
   }
   m_pRecord->bufferLen = other.m_pRecord->bufferLen;
   return *this;

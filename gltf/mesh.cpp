@@ -117,7 +117,7 @@ CglTFMeshes& CglTFMeshes::operator=(const CglTFMeshes& other) {
   for (const CglTFMesh* src : other.m_pRecord->meshes) {
     CglTFMesh* mesh = new CglTFMesh;
     *mesh = *src;
-    AddMesh(mesh);
+    m_pRecord->meshes.AddCopy(mesh, mesh->m_pRecord->name);
   }
   return *this;
 }

@@ -63,5 +63,10 @@ void ItemName::Admit(NameIndex& index, int count) {
   index_ = &index;
 }
 
+void ItemName::Link(NameIndex& index) {
+  index.Insert(text_);
+  index_ = &index;
+}
+
 }  // namespace gltf
 }  // namespace TarnwickLib

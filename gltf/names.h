@@ -84,6 +84,9 @@ class ItemName {
   // then links the name to the index. `count` is the container's item count
   // before the item is appended.
   void Admit(NameIndex& index, int count);
+  // Links the name to the index as it is, even when it is empty or shared:
+  // a copy of a container holds its items under the source's names.
+  void Link(NameIndex& index);
 
  private:
   CHCString text_;
@@ -110,6 +113,11 @@ class OwnedItems {
   // Gives `item` a free id when its `name` is empty or taken, and appends it.
   void Add(T* item, ItemName& name) {
     name.Admit(names_, Count());
+    Append(items_, item);
+  }
+  // Appends `item` under its `name` unchanged (for copies of a container).
+  void AddCopy(T* item, ItemName& name) {
+    name.Link(names_);
     Append(items_, item);
   }
   int Count() const { return static_cast<int>(items_.size()); }

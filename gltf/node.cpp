@@ -197,7 +197,7 @@ CglTFNodes& CglTFNodes::operator=(const CglTFNodes& other) {
   for (const CglTFNode* src : other.m_pRecord->nodes) {
     CglTFNode* node = new CglTFNode;
     *node = *src;
-    AddNode(node);
+    m_pRecord->nodes.AddCopy(node, node->m_pRecord->name);
     copyOf[src] = node;
   }
   // A hierarchy built from node objects keeps its shape in the copy.

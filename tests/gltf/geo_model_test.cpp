@@ -245,3 +245,53 @@ TEST(GeoModelTest, DamagedInputNeverCrashes) {
   }
   for (int len = 0; len <= static_cast<int>(saved.buffer.size()); ++len) attempt(text, len);
 }
+
+// A copy of a container holds its items under the names the source holds,
+// also names that a rename left empty or shared; it does not hand out new
+// ids as adding would.
+TEST(GeoModelTest, ContainerCopiesKeepTheSourceNames) {
+  CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
+  for (int i = 0; i < 3; ++i) {
+    model->BufferViews()->AddBufferView(
+        new CglTFBufferView(nullptr, 1, false, CglTFBufferView::eTargetNone));
+    model->Accessors()->AddAccessor(new CglTFAccessor);
+    model->Meshes()->AddMesh(new CglTFMesh);
+    model->Nodes()->AddNode(new CglTFNode);
+  }
+  auto rename = [](auto* container, const char* shared) {
+    container->Item(1)->SetName(shared);  // the same name as item 0
+    container->Item(2)->SetName(nullptr);
+  };
+  rename(model->BufferViews(), "BV_0");
+  rename(model->Accessors(), "AR_0");
+  rename(model->Meshes(), "MESH_0");
+  rename(model->Nodes(), "NODE_0");
+
+  CglTFBufferViews views;
+  views = *model->constBufferViews();
+  CglTFAccessors accessors;
+  accessors = *model->constAccessors();
+  CglTFMeshes meshes;
+  meshes = *model->constMeshes();
+  CglTFNodes nodes;
+  nodes = *model->constNodes();
+  auto expectNames = [](const auto& copy, const char* first, const char* shared) {
+    ASSERT_EQ(3, copy.Count());
+    EXPECT_STREQ(first, copy.Item(0)->Name());
+    EXPECT_STREQ(shared, copy.Item(1)->Name());
+    EXPECT_STREQ("", copy.Item(2)->Name());
+  };
+  expectNames(views, "bv_0", "BV_0");
+  expectNames(accessors, "ar_0", "AR_0");
+  expectNames(meshes, "mesh_0", "MESH_0");
+  expectNames(nodes, "node_0", "NODE_0");
+
+  // The copy's names are taken in its own index: an item added under one of
+  // them is renamed as it would be in the source.
+  CglTFBufferView* view = new CglTFBufferView(nullptr, 1, false, CglTFBufferView::eTargetNone);
+  view->SetName("bv_0");
+  EXPECT_STREQ("bv_3", views.AddBufferView(view));
+  CglTFNode* node = new CglTFNode;
+  node->SetName("Node_0");
+  EXPECT_STREQ("node_3", nodes.AddNode(node));
+}
