@@ -13,6 +13,8 @@
 // marks turned into apostrophes, such a string gets a '.' after the
 // backslash, an empty array item becomes the number 0 (what an empty item
 // that is not last reads back as). Everything else must survive unchanged.
+//
+// Set TARNWICK_FUZZ_UTF8=1 to read and write with the UTF-8 code page.
 #include <cstdint>
 #include <string>
 
@@ -105,6 +107,11 @@ void CheckLookups(const CMyJsonObj& obj) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  ApplyCodePageOption();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,6 +6,9 @@
 // - a successful load is saved, the save loaded into a new model, and that
 //   model's save must be the same tree, number for number, and the same
 //   buffer, byte for byte.
+//
+// Set TARNWICK_FUZZ_UTF8=1 to run with the UTF-8 code page (ids are then
+// compared as UTF-8 text).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -42,6 +45,7 @@ void Save(const CHCGeoModel& model, Saved* out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  ApplyCodePageOption();
   TarnwickLib::SetDebugOutputSink(Discard, nullptr);  // the load traces
   return 0;
 }

@@ -586,8 +586,7 @@ class Session {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* utf8 = std::getenv("TARNWICK_FUZZ_UTF8");
-  if (utf8 && *utf8 == '1') TarnwickLib::SetAnsiCodePage(65001);
+  ApplyCodePageOption();
   return 0;
 }
 
