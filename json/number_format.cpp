@@ -17,6 +17,10 @@ struct U128 {
 };
 
 U128 Multiply(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  return U128{static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
   std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
   std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
   std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
@@ -25,6 +29,7 @@ U128 Multiply(std::uint64_t a, std::uint64_t b) {
   r.lo = (middle << 32) | (p00 & 0xFFFFFFFFu);
   r.hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
   return r;
+#endif
 }
 
 // -1, 0 or 1 as a < b, a == b, a > b.
@@ -66,15 +71,30 @@ std::uint64_t RoundDecimals(std::uint64_t fraction, int shift) {
   return quotient;
 }
 
+// "00" "01" ... "99": two digits per division.
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the `count` low decimal digits of n, zero-padded, ending at end.
+void WriteDigitsBackward(std::uint64_t n, int count, char* end) {
+  while (count >= 2) {
+    const unsigned pair = static_cast<unsigned>(n % 100);
+    n /= 100;
+    end -= 2;
+    end[0] = kDigitPairs[2 * pair];
+    end[1] = kDigitPairs[2 * pair + 1];
+    count -= 2;
+  }
+  if (count != 0) *--end = static_cast<char>('0' + n % 10);
+}
+
 char* WriteU64(std::uint64_t n, char* out) {
-  char digits[20];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (count > 0) *out++ = digits[--count];
-  return out;
+  int count = 1;
+  for (std::uint64_t rest = n / 10; rest != 0; rest /= 10) ++count;
+  WriteDigitsBackward(n, count, out + count);
+  return out + count;
 }
 
 // The decimal digits of mantissa * 2^exponent (an integer up to 2^1024), in
@@ -152,10 +172,7 @@ int FormatNumber(double value, char* out) {
   }
   if (decimals != 0) {
     *p++ = '.';
-    for (int d = kDecimals - 1; d >= 0; --d) {
-      p[d] = static_cast<char>('0' + decimals % 10);
-      decimals /= 10;
-    }
+    WriteDigitsBackward(decimals, kDecimals, p + kDecimals);
     p += kDecimals;
     while (p[-1] == '0') --p;
   }

@@ -48,6 +48,62 @@ bool IsContainer(const CMyJsonValueRecord* v) {
   return v->kind == kJsonArray || v->kind == kJsonObject;
 }
 
+// The text being written: a heap block that doubles when full, written
+// through a cursor so that each byte is one store.
+class Output {
+ public:
+  Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { delete[] begin_; }
+
+  Output& operator+=(char c) {
+    if (pos_ == end_) Grow(1);
+    *pos_++ = c;
+    return *this;
+  }
+  Output& operator+=(const char* text) {
+    append(text, std::strlen(text));
+    return *this;
+  }
+  void append(const char* text, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - pos_) < n) Grow(n);
+    std::memcpy(pos_, text, n);
+    pos_ += n;
+  }
+  void append(std::size_t n, char c) {
+    if (static_cast<std::size_t>(end_ - pos_) < n) Grow(n);
+    std::memset(pos_, c, n);
+    pos_ += n;
+  }
+  // Room for n more bytes, written at the cursor and then passed by Advance.
+  char* Reserve(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - pos_) < n) Grow(n);
+    return pos_;
+  }
+  void Advance(std::size_t n) { pos_ += n; }
+  std::size_t size() const { return static_cast<std::size_t>(pos_ - begin_); }
+  const char* data() const { return begin_; }
+
+ private:
+  void Grow(std::size_t n) {
+    const std::size_t used = size();
+    std::size_t capacity = static_cast<std::size_t>(end_ - begin_);
+    capacity = capacity < 256 ? 256 : capacity * 2;
+    if (capacity < used + n) capacity = used + n;
+    char* block = new char[capacity];
+    if (used != 0) std::memcpy(block, begin_, used);
+    delete[] begin_;
+    begin_ = block;
+    pos_ = block + used;
+    end_ = block + capacity;
+  }
+
+  char* begin_ = nullptr;
+  char* pos_ = nullptr;
+  char* end_ = nullptr;
+};
+
 class Writer {
  public:
   explicit Writer(bool formatted) : formatted_(formatted) {}
@@ -70,9 +126,10 @@ class Writer {
     int next;  // index of the next member or item
     int depth;
     int Count() const { return object != nullptr ? object->values.Count() : array->items.Count(); }
-    const CMyJsonValueRecord* Item(int i) const {
-      return Rec(object != nullptr ? object->values[i] : array->items[i]);
+    const CMyJsonValue* Handle(int i) const {
+      return object != nullptr ? object->values[i] : array->items[i];
     }
+    const CMyJsonValueRecord* Item(int i) const { return Rec(Handle(i)); }
   };
 
   // Writes the next member or item of the innermost open container, or
@@ -86,6 +143,13 @@ class Writer {
       return;
     }
     const CMyJsonValueRecord* item = top.Item(top.next);
+    // Handles and records lie wherever the heap put them: while this item is
+    // written, fetch the handles and records of the items a few places on.
+#if defined(__GNUC__)
+    const int count = top.Count();
+    if (top.next + 4 < count) __builtin_prefetch(top.Handle(top.next + 4));
+    if (top.next + 2 < count) __builtin_prefetch(top.Item(top.next + 2));
+#endif
     if (top.object != nullptr) {
       if (formatted_) Tabs(top.depth + 1);
       out_ += '"';
@@ -156,11 +220,10 @@ class Writer {
       case kJsonString:
         String(v->string);
         break;
-      case kJsonNumber: {
-        char text[kNumberTextSize];
-        out_.append(text, static_cast<std::size_t>(FormatNumber(v->number, text)));
+      case kJsonNumber:
+        out_.Advance(static_cast<std::size_t>(
+            FormatNumber(v->number, out_.Reserve(static_cast<std::size_t>(kNumberTextSize)))));
         break;
-      }
       case kJsonBool:
         out_ += v->flag ? "true" : "false";
         break;
@@ -189,7 +252,7 @@ class Writer {
   void Tabs(int count) { out_.append(static_cast<std::size_t>(count), '\t'); }
 
   bool formatted_;
-  std::string out_;
+  Output out_;
   std::vector<Open> open_;
 };
 
