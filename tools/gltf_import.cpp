@@ -346,10 +346,10 @@ class Importer {
         chosen = KeyAt(scenes, 0);
       }
     }
-    CMyJsonObj* scene = new CMyJsonObj;
     const CMyJsonObj* source = ObjectMember(scenes, chosen.c_str());
     CMyJsonValue* nodes = source != nullptr ? Member(source, "nodes") : nullptr;
     if (!chosen.empty() && source == nullptr) Fail("the scene \"" + chosen + "\" does not exist");
+    CMyJsonObj* scene = new CMyJsonObj;
     if (nodes != nullptr) {
       scene->AddItem("nodes", nodes->Clone());
     } else {
