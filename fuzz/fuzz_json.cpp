@@ -14,7 +14,17 @@
 // backslash, an empty array item becomes the number 0 (what an empty item
 // that is not last reads back as). Everything else must survive unchanged.
 //
+// Two oracles check the number conversions on their own:
+// - the input's first token, read as a member's value, must give exactly what
+//   the C library's strtod gives for its longest leading decimal number (0
+//   when there is none; hexadecimal, "inf" and "nan" are not decimal);
+// - every number of the tree, and the input's first 8 bytes taken as a
+//   double, must be written exactly as "%.15f" prints them with trailing
+//   zeros and then a trailing point removed (inf, -inf, nan, -nan apart).
+//
 // Set TARNWICK_FUZZ_UTF8=1 to read and write with the UTF-8 code page.
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -84,6 +94,95 @@ CMyJsonValue* WritableValue(const CMyJsonValue& v, bool inArray) {
   return v.Clone();
 }
 
+// The longest leading part of `s` that is a decimal floating-point number.
+std::string DecimalPrefix(const std::string& s) {
+  std::size_t i = 0, digits = 0;
+  auto digit = [&s](std::size_t k) { return k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])); };
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  while (digit(i)) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (digit(i)) ++i, ++digits;
+  }
+  if (digits == 0) return std::string();
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (digit(j)) {
+      while (digit(j)) ++j;
+      i = j;
+    }
+  }
+  return s.substr(0, i);
+}
+
+void CheckReadNumber(const std::string& input) {
+  std::string token;
+  for (char c : input) {
+    if (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ']' || c == '}' || c == '\0') break;
+    token += c;
+    if (token.size() == 64) break;
+  }
+  if (token.empty() || token[0] == '"' || token[0] == '{' || token[0] == '[' ||
+      token.compare(0, 4, "true") == 0 || token.compare(0, 5, "false") == 0) {
+    return;
+  }
+  const std::string prefix = DecimalPrefix(token);
+  const double expected = prefix.empty() ? 0.0 : std::strtod(prefix.c_str(), nullptr);
+  CMyJsonObj obj;
+  const std::string text = "{\"n\":" + token + "}";
+  CHECK(obj.Load(text.c_str()));
+  CHCString key;
+  CMyJsonValue* v = nullptr;
+  CHECK(obj.ValueCount() == 1);
+  obj.Item(0, key, v);
+  CHECK(v->IsNumber());
+  const double actual = v->ValueNumber();
+  if (std::memcmp(&actual, &expected, sizeof actual) != 0) {
+    std::fprintf(stderr, "token %s: read %.17g, strtod gives %.17g\n", token.c_str(), actual, expected);
+    std::abort();
+  }
+}
+
+void CheckWrittenNumber(double x) {
+  std::string expected;
+  if (std::isnan(x)) {
+    expected = std::signbit(x) ? "-nan" : "nan";
+  } else if (std::isinf(x)) {
+    expected = x < 0 ? "-inf" : "inf";
+  } else {
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.15f", x);
+    expected = digits;
+    while (!expected.empty() && expected.back() == '0') expected.pop_back();
+    while (!expected.empty() && expected.back() == '.') expected.pop_back();
+  }
+  CMyJsonObj obj;
+  obj.AddItem("n", x);
+  const std::string written(obj.CreateJson(false));
+  if (written != "{\"n\":" + expected + "}") {
+    std::fprintf(stderr, "%.17g written as %s, expected %s\n", x, written.c_str(), expected.c_str());
+    std::abort();
+  }
+}
+
+void CheckTreeNumbers(const CMyJsonValue& v, int* budget) {
+  if (--*budget < 0) return;
+  if (v.IsNumber()) CheckWrittenNumber(v.ValueNumber());
+  if (v.IsArr()) {
+    for (int i = 0; i < v.ValueArrLength(); ++i) CheckTreeNumbers(*v.ValueArrItem(i), budget);
+  }
+  if (v.IsObj()) {
+    const CMyJsonObj& obj = *v.ValueObj();
+    for (int i = 0; i < obj.ValueCount(); ++i) {
+      CHCString key;
+      CMyJsonValue* item = nullptr;
+      obj.Item(i, key, item);
+      CheckTreeNumbers(*item, budget);
+    }
+  }
+}
+
 // Lookups by path find the first member of each top-level key.
 void CheckLookups(const CMyJsonObj& obj) {
   for (int i = 0; i < obj.ValueCount() && i < 16; ++i) {
@@ -115,6 +214,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  CheckReadNumber(text);
+  if (size >= sizeof(double)) {
+    double x;
+    std::memcpy(&x, data, sizeof x);
+    CheckWrittenNumber(x);
+  }
   CMyJsonObj obj;
   obj.AddItem("stale", 1);  // a load replaces what the object held
   if (!obj.Load(text.c_str())) {
@@ -123,6 +228,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CHECK(obj.GetErrMsg().IsEmpty());
   CheckLookups(obj);
+  {
+    const CMyJsonValue whole(obj.Clone());
+    int budget = 256;  // numbers written one by one: the first few suffice
+    CheckTreeNumbers(whole, &budget);
+  }
 
   // Copies are exact.
   CMyJsonObj* clone = obj.Clone();
