@@ -174,6 +174,31 @@ TEST(GeoModelTest, FailedLoadsNameTheFailingContainer) {
   EXPECT_EQ(2, first->constMeshes()->Count());  // never reached
 }
 
+// A host-built primitive names its accessors by object. A load that fails at
+// the accessors has destroyed them while the meshes keep their entries: the
+// entries still report, and save, the ids the accessors had.
+TEST(GeoModelTest, MeshesKeptAfterAFailedAccessorLoadStillNameTheirAccessors) {
+  CHCObjPtr<CHCGeoModel> model = HostModel();
+  ASSERT_FALSE(model->LoadFromJson(Parse(R"({"meshes":{}})").get(), kFour, 4));
+  ASSERT_EQ(0, model->constAccessors()->Count());
+  const CglTFPrimitiveAttributes* attributes = model->constMeshes()->Item(0)->Item(0)->Attributes();
+  const char* id = nullptr;
+  const char* name = nullptr;
+  attributes->GetPositionAccessor(0, &id, &name);
+  EXPECT_STREQ("ar_0", id);
+  EXPECT_STREQ("", name);
+  attributes->GetTexcoordAccessor(0, &id, nullptr);
+  EXPECT_STREQ("ar_0", id);
+
+  gltf_test::Saved saved = gltf_test::Save(*model);
+  ASSERT_TRUE(saved.ok);
+  CMyJsonValue* mesh = nullptr;
+  ASSERT_TRUE(saved.json->Value("meshes\\mesh_0", mesh));
+  EXPECT_EQ("{\"primitives\":[{\"attributes\":{\"POSITION\":\"ar_0\",\"TEXCOORD_0\":\"ar_0\"},"
+            "\"indices\":\"ar_1\",\"material\":\"\xb2\xc4\xd6\xca\",\"mode\":4}]}",
+            Text(*mesh->ValueObj()));
+}
+
 TEST(GeoModelTest, SuccessfulLoadKeepsTheErrorStatusAndIgnoresBuffers) {
   CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
   ASSERT_FALSE(model->LoadFromJson(Parse("{}").get(), kFour, 4));
