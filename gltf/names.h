@@ -55,8 +55,24 @@ class NameIndex {
 
  private:
   static std::string Fold(const char* name);
+  // When name is the prefix (any case) followed by a decimal number without
+  // leading zeros, sets *n to the number and returns true.
+  bool IdNumber(const char* name, long long* n) const;
+  bool NumberTaken(long long n) const {
+    return (n < static_cast<long long>(idCounts_.size()) && idCounts_[static_cast<std::size_t>(n)] > 0) ||
+           (!counts_.empty() && counts_.count(IdText(n)) != 0);
+  }
+  // prefix + n (n >= 0) with a NUL, into out (64 bytes); returns the length.
+  int FormatId(long long n, char* out) const;
+  std::string IdText(long long n) const;
 
   const char* prefix_;
+  // Names of the form prefix + number (the ids this index hands out) are
+  // counted by number while the number stays near the count of names, so
+  // that testing a candidate id is an array read; every other name, and any
+  // such name that is counted there instead, is counted by its folded text.
+  std::vector<int> idCounts_;
+  std::size_t names_ = 0;
   std::unordered_map<std::string, int> counts_;
   // The last FreeId call found every candidate from hintStart_ up to
   // hintFound_ taken (hintFound_ by the item that received it). While no
