@@ -94,9 +94,12 @@ CMyJsonValue* WritableValue(const CMyJsonValue& v, bool inArray) {
   return v.Clone();
 }
 
-// The longest leading part of `s` that is a decimal floating-point number.
+// The longest leading part of `s` that is a decimal floating-point number,
+// after the white space that the C library's conversion skips (which
+// includes \v and \f, not blanks of the dialect, so they stay in a token).
 std::string DecimalPrefix(const std::string& s) {
   std::size_t i = 0, digits = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
   auto digit = [&s](std::size_t k) { return k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])); };
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   while (digit(i)) ++i, ++digits;
