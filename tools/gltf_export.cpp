@@ -62,34 +62,6 @@ struct OutAccessor {
   long long offset = 0;     // byteOffset in that view
 };
 
-// The component at `p`, of a glTF component type, as a double.
-double Component(const unsigned char* p, int componentType) {
-  switch (componentType) {
-    case CglTFAccessor::eByte: return static_cast<signed char>(p[0]);
-    case CglTFAccessor::eUnsignedByte: return p[0];
-    case CglTFAccessor::eShort: {
-      std::int16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    case CglTFAccessor::eUnsignedShort: {
-      std::uint16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    case CglTFAccessor::eUnsignedInt: {
-      std::uint32_t v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
-    default: {
-      float v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
-  }
-}
-
 // The semantic an attribute keeps in the export. Positions, normals, texture
 // coordinates and colours of a form the standard does not give them (such as
 // normals packed into two bytes for a custom shader) become application
@@ -323,7 +295,7 @@ class Exporter {
     std::vector<bool> seen(components, false);
     for (int e = 0; e < a.DataCount(); ++e) {
       for (int c = 0; c < components; ++c) {
-        double v = Component(data + e * step + c * bytes, a.DataComponentType());
+        double v = ReadComponent(data + e * step + c * bytes, a.DataComponentType());
         if (v != v) continue;  // NaN sets no bound
         if (!seen[c] || v < lo[c]) lo[c] = v;
         if (!seen[c] || v > hi[c]) hi[c] = v;

@@ -209,40 +209,118 @@ class Importer {
     return v;
   }
 
-  // An accessor whose elements are not back to back (byteStride larger than
-  // an element) would be read as packed by the model, so its elements are
-  // copied out into a view of their own.
-  void Unstride(const std::string& id, CMyJsonObj* accessor, long long stride, int elementBytes) {
-    std::string viewId;
+  // The `count` elements of `elementBytes` bytes each of an accessor, found
+  // `stride` bytes apart in its view, packed back to back.
+  std::string ElementsOf(const std::string& id, const CMyJsonObj* accessor, long long stride, int elementBytes,
+                         std::string* viewId) {
     long long offset = 0, count = 0;
-    StringMember(accessor, "bufferView", &viewId);
+    StringMember(accessor, "bufferView", viewId);
     CountMember(accessor, "byteOffset", &offset);
     CountMember(accessor, "count", &count);
-    View view = SourceView(viewId);
+    View view = SourceView(*viewId);
     if (count > 0 && static_cast<unsigned long long>(offset + (count - 1) * stride + elementBytes) > view.length) {
-      Fail("accessor \"" + id + "\" runs past the end of bufferView \"" + viewId + "\"");
+      Fail("accessor \"" + id + "\" runs past the end of bufferView \"" + *viewId + "\"");
     }
     std::string packed;
     for (long long i = 0; i < count; ++i) {
       packed.append(packed_, view.start + static_cast<std::size_t>(offset + i * stride),
                     static_cast<std::size_t>(elementBytes));
     }
-    std::string newId = id + "_unstrided";
-    while (ObjectMember(ObjectMember(doc_, "bufferViews"), newId.c_str()) != nullptr) newId += "_";
+    return packed;
+  }
+
+  // Appends `bytes` as a new view named after accessor `id` and points the
+  // accessor at its start. The view takes the target of `sourceView`.
+  std::string MoveToOwnView(const std::string& id, CMyJsonObj* accessor, const std::string& sourceView,
+                            const std::string& bytes, const std::string& suffix) {
+    std::string newId = id + suffix;
+    while (ObjectMember(ObjectMember(doc_, "bufferViews"), newId.c_str()) != nullptr || views_.count(newId) != 0) {
+      newId += "_";
+    }
     View added;
     added.start = packed_.size();
-    added.length = packed.size();
-    packed_ += packed;
+    added.length = bytes.size();
+    packed_ += bytes;
     views_[newId] = added;
     extraViews_.push_back(newId);
-    extraViewSource_[newId] = viewId;
+    extraViewSource_[newId] = sourceView;
     accessor->DelItem("bufferView");
     accessor->DelItem("byteOffset");
     accessor->DelItem("byteStride");
     accessor->AddItem("bufferView", newId.c_str());
     accessor->AddItem("byteOffset", 0);
+    return newId;
+  }
+
+  // An accessor whose elements are not back to back (byteStride larger than
+  // an element) would be read as packed by the model, so its elements are
+  // copied out into a view of their own.
+  void Unstride(const std::string& id, CMyJsonObj* accessor, long long stride, int elementBytes) {
+    std::string viewId;
+    std::string packed = ElementsOf(id, accessor, stride, elementBytes, &viewId);
+    std::string newId = MoveToOwnView(id, accessor, viewId, packed, "_unstrided");
     Warn("accessor \"" + id + "\": interleaved elements (byteStride " + std::to_string(stride) +
          ") copied into a view of their own, \"" + newId + "\"");
+  }
+
+  static CMyJsonValue* NumberArray(const std::vector<double>& values) {
+    std::vector<CMyJsonValue*> items;
+    for (double v : values) items.push_back(new CMyJsonValue(v));
+    return new CMyJsonValue(items.data(), static_cast<int>(items.size()));
+  }
+
+  // Quantized attributes (WEB3D_quantized_attributes) hold integers that
+  // the accessor's decodeMatrix, an (n+1) x (n+1) column-major matrix for n
+  // components, maps to the real values. The model has no place for the
+  // matrix, so the values are decoded here into floats in a view of their
+  // own; min and max are taken from the decoded values.
+  void Dequantize(const std::string& id, CMyJsonObj* accessor, const CMyJsonObj* quantized, long long stride,
+                  int componentType, int components) {
+    if (components == 0) Fail("accessor \"" + id + "\": unknown type of its quantized values");
+    if (componentType != 5121 && componentType != 5123) {
+      Fail("accessor \"" + id + "\": quantized values must be unsigned bytes or shorts");
+    }
+    int n1 = components + 1;
+    CMyJsonValue* matrix = Member(quantized, "decodeMatrix");
+    if (matrix == nullptr || matrix->ValueArrLength() != n1 * n1) {
+      Fail("accessor \"" + id + "\": the decodeMatrix of its quantized values is missing or not " +
+           std::to_string(n1) + " x " + std::to_string(n1));
+    }
+    std::vector<double> m(static_cast<std::size_t>(n1 * n1));
+    for (int i = 0; i < n1 * n1; ++i) {
+      CMyJsonValue* item = matrix->ValueArrItem(i);
+      if (!item->IsNumber()) Fail("accessor \"" + id + "\": the decodeMatrix holds a value that is not a number");
+      m[static_cast<std::size_t>(i)] = item->ValueNumber();
+    }
+    int bytes = ComponentBytes(componentType);
+    int elementBytes = bytes * components;
+    std::string viewId;
+    std::string raw = ElementsOf(id, accessor, stride != 0 ? stride : elementBytes, elementBytes, &viewId);
+    std::size_t count = raw.size() / static_cast<std::size_t>(elementBytes);
+    std::string decoded(count * components * sizeof(float), '\0');
+    std::vector<double> lo(components, 0), hi(components, 0);
+    for (std::size_t e = 0; e < count; ++e) {
+      const unsigned char* q = reinterpret_cast<const unsigned char*>(raw.data()) + e * elementBytes;
+      for (int r = 0; r < components; ++r) {
+        double v = m[static_cast<std::size_t>(components * n1 + r)];
+        for (int c = 0; c < components; ++c) v += m[static_cast<std::size_t>(c * n1 + r)] * ReadComponent(q + c * bytes, componentType);
+        float f = static_cast<float>(v);
+        std::memcpy(&decoded[(e * components + r) * sizeof(float)], &f, sizeof f);
+        if (e == 0 || f < lo[r]) lo[r] = f;
+        if (e == 0 || f > hi[r]) hi[r] = f;
+      }
+    }
+    MoveToOwnView(id, accessor, viewId, decoded, "_decoded");
+    accessor->DelItem("componentType");
+    accessor->DelItem("min");
+    accessor->DelItem("max");
+    accessor->DelItem("extensions");
+    accessor->AddItem("componentType", 5126);
+    if (count > 0) {
+      accessor->AddItem("min", NumberArray(lo));
+      accessor->AddItem("max", NumberArray(hi));
+    }
+    Warn("accessor \"" + id + "\": quantized values decoded to floats with its decodeMatrix");
   }
 
   void CopyAccessors() {
@@ -257,12 +335,6 @@ class Importer {
       CMyJsonValue* v = ValueAt(accessors, i);
       if (!v->IsObj()) continue;
       const CMyJsonObj* src = v->ValueObj();
-      const CMyJsonObj* extensions = ObjectMember(src, "extensions");
-      if (extensions != nullptr && Member(extensions, "WEB3D_quantized_attributes") != nullptr) {
-        Fail("accessor \"" + id + "\" is quantized (WEB3D_quantized_attributes): the model holds no decode "
-             "matrix, so its values would be stored as raw integers");
-      }
-      NoteUnheldMembers(src, kHeld, "accessor", &losses_);
       CMyJsonObj* copy = src->Clone();
       out->AddItem(id.c_str(), copy);
       long long stride = 0, componentType = 0;
@@ -271,6 +343,12 @@ class Importer {
       CountMember(src, "componentType", &componentType);
       StringMember(src, "type", &type);
       int elementBytes = ComponentBytes(static_cast<int>(componentType)) * ComponentsOfType(type);
+      const CMyJsonObj* quantized = ObjectMember(ObjectMember(src, "extensions"), "WEB3D_quantized_attributes");
+      if (quantized != nullptr) {
+        Dequantize(id, copy, quantized, stride, static_cast<int>(componentType), ComponentsOfType(type));
+        continue;
+      }
+      NoteUnheldMembers(src, kHeld, "accessor", &losses_);
       if (stride != 0 && elementBytes > 0 && stride != elementBytes) {
         if (stride < elementBytes) Fail("accessor \"" + id + "\": byteStride is smaller than one element");
         Unstride(id, copy, stride, elementBytes);

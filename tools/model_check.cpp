@@ -1,5 +1,7 @@
 #include "model_check.h"
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 namespace tarnwick_tool {
@@ -119,6 +121,33 @@ void CheckHierarchy(const CglTFNodes& nodes, std::map<const CglTFNode*, int>* pa
 }
 
 }  // namespace
+
+double ReadComponent(const unsigned char* p, int componentType) {
+  switch (componentType) {
+    case CglTFAccessor::eByte: return static_cast<signed char>(p[0]);
+    case CglTFAccessor::eUnsignedByte: return p[0];
+    case CglTFAccessor::eShort: {
+      std::int16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case CglTFAccessor::eUnsignedShort: {
+      std::uint16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case CglTFAccessor::eUnsignedInt: {
+      std::uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    default: {
+      float v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+  }
+}
 
 int ComponentBytes(int componentType) {
   switch (componentType) {

@@ -12,6 +12,9 @@ namespace tarnwick_tool {
 
 // Bytes of one component (5120 to 5126), 0 for an unknown type.
 int ComponentBytes(int componentType);
+// The component at `p` (little-endian, unaligned) of a glTF component type
+// as a double; an unknown type reads as a float.
+double ReadComponent(const unsigned char* p, int componentType);
 // Components of "SCALAR" ... "MAT4" (any case), 0 for anything else.
 int ComponentsOfType(const std::string& type);
 // Components of an accessor's element kind, 0 outside eScalar..eMat4.

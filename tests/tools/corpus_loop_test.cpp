@@ -4,7 +4,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstring>
+#include <vector>
 
 #include "tools/model_compare.h"
 #include "tools/tool_runner.h"
@@ -37,18 +38,11 @@ TEST(ToolCorpus, ImportExportImportKeepsTheModel) {
   FindFiles(corpus + "/tiles1", &files);
   ASSERT_GE(files.size(), 10u);
   std::string dir = ScratchDir();
-  int imported = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& file = files[i];
     std::string first = dir + "/" + std::to_string(i), second = first + "_again";
     ToolResult r = RunTool({"model", "import", file, "-o", first});
-    if (r.status != 0) {
-      // The only files refused are those whose attributes need a decode
-      // matrix that the model cannot keep.
-      EXPECT_NE(std::string::npos, r.err.find("WEB3D_quantized_attributes")) << file << ": " << r.err;
-      continue;
-    }
-    ++imported;
+    ASSERT_EQ(0, r.status) << file << ": " << r.err;
     ToolResult info = RunTool({"model", "info", first});
     EXPECT_EQ(0, info.status) << file << ": " << info.out;
     ToolResult exported = RunTool({"model", "export", first, "-o", first + ".glb"});
@@ -59,7 +53,46 @@ TEST(ToolCorpus, ImportExportImportKeepsTheModel) {
     ASSERT_TRUE(a.get() != nullptr && b.get() != nullptr) << file;
     EXPECT_EQ("", CompareModels(*a, *b)) << file;
   }
-  EXPECT_GE(imported, 13);
+}
+
+// The accessor's floats, read through its view.
+std::vector<float> Floats(const TarnwickLib::CHCGeoModel& model, const char* accessorId) {
+  const TarnwickLib::CglTFAccessor* a = model.constAccessors()->GetAccessor(accessorId);
+  if (a == nullptr || a->DataComponentType() != TarnwickLib::CglTFAccessor::eFloat) return {};
+  const TarnwickLib::CglTFBufferView* v = model.constBufferViews()->GetBufferView(a->BufferView());
+  std::vector<float> out(static_cast<std::size_t>(a->DataCount()) * 3);
+  std::memcpy(out.data(), static_cast<const char*>(v->Data()) + a->ByteOffset(), out.size() * sizeof(float));
+  return out;
+}
+
+TEST(ToolCorpus, QuantizedVariantsDecodeToTheFloatModels) {
+  std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "shared corpus not found beside the repository (" TARNWICK_SHARED_DIR ")";
+  std::string dir = ScratchDir();
+  struct Pair {
+    const char* quantized;
+    const char* plain;
+    std::vector<const char*> accessors;  // positions and normals
+  };
+  const Pair pairs[] = {
+      {"Box-quantized/Box.gltf", "Box/Box.gltf", {"accessor_23", "accessor_25"}},
+      {"BoxAnimated-quantized/BoxAnimated.gltf", "BoxAnimated/BoxAnimated.gltf",
+       {"accessor_31", "accessor_33", "accessor_58", "accessor_60"}},
+  };
+  for (const Pair& p : pairs) {
+    ASSERT_EQ(0, RunTool({"model", "import", corpus + "/gltf1/" + p.quantized, "-o", dir + "/q"}).status);
+    ASSERT_EQ(0, RunTool({"model", "import", corpus + "/gltf1/" + p.plain, "-o", dir + "/f"}).status);
+    auto q = LoadStored(dir + "/q");
+    auto f = LoadStored(dir + "/f");
+    ASSERT_TRUE(q.get() != nullptr && f.get() != nullptr);
+    for (const char* id : p.accessors) {
+      std::vector<float> decoded = Floats(*q, id), plain = Floats(*f, id);
+      ASSERT_EQ(plain.size(), decoded.size()) << p.quantized << " " << id;
+      ASSERT_FALSE(plain.empty()) << p.quantized << " " << id;
+      // Half a step of 16-bit values over [-1, 1] is 1.53e-5.
+      for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_NEAR(plain[i], decoded[i], 2e-5) << id << " " << i;
+    }
+  }
 }
 
 TEST(ToolCorpus, AlignedModelComesBackByteForByte) {

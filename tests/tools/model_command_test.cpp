@@ -172,8 +172,9 @@ TEST_F(ToolModel, ImportRefusesWhatWouldCorruptTheModel) {
       {"\"byteStride\": 24, \"componentType\": 5126,\n                \"count\": 3",
        "\"byteStride\": 24, \"componentType\": 5126,\n                \"count\": 4", "runs past the end of bufferView"},
       {"\"scene\": \"main\"", "\"scene\": \"nowhere\"", "the scene \"nowhere\" does not exist"},
-      {"\"type\": \"VEC3\", \"min\": [0, 0, 1]", "\"type\": \"VEC3\", \"extensions\": {\"WEB3D_quantized_attributes\": {}}, \"min\": [0, 0, 1]",
-       "WEB3D_quantized_attributes"},
+      {"\"type\": \"VEC3\", \"min\": [0, 0, 1]",
+       "\"type\": \"VEC3\", \"extensions\": {\"WEB3D_quantized_attributes\": {}}, \"min\": [0, 0, 1]",
+       "quantized values must be unsigned bytes or shorts"},
   };
   std::string original = ReadBytes(SourcePath("data/two_buffers.gltf"));
   WriteBytes(dir_ + "/vertices.bin", ReadBytes(SourcePath("data/vertices.bin")));
@@ -185,6 +186,45 @@ TEST_F(ToolModel, ImportRefusesWhatWouldCorruptTheModel) {
     EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.message << "\n" << r.err;
     EXPECT_FALSE(Exists(dir_ + "/case.json")) << c.message;
   }
+}
+
+// Three quantized positions (unsigned shorts) and their decode matrix: x
+// halved less 1, y quartered plus 0.5, z set to 3.
+const char kQuantized[] = R"({
+  "accessors": {
+    "p": {"bufferView": "v", "byteOffset": 0, "componentType": 5123, "count": 3, "type": "VEC3",
+          "min": [0, 0, 0], "max": [65535, 32768, 0],
+          "extensions": {"WEB3D_quantized_attributes": {
+            "decodeMatrix": [0.5, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 0, 0, -1, 0.5, 3, 1]}}},
+    "i": {"bufferView": "v", "byteOffset": 18, "componentType": 5123, "count": 3, "type": "SCALAR"}
+  },
+  "buffers": {"b": {"byteLength": 24, "uri": "data:application/octet-stream;base64,AAAAAAAA//8AAAAAAAAAgAAAAAABAAIA"}},
+  "bufferViews": {"v": {"buffer": "b", "byteOffset": 0, "byteLength": 24}},
+  "meshes": {"m": {"primitives": [{"attributes": {"POSITION": "p"}, "indices": "i", "material": "x"}]}},
+  "nodes": {"n": {"meshes": ["m"]}},
+  "scenes": {"defaultScene": {"nodes": ["n"]}}
+})";
+
+TEST(ToolModelQuantized, DecodesQuantizedValuesToFloats) {
+  std::string dir = ScratchDir();
+  WriteBytes(dir + "/q.gltf", kQuantized);
+  ToolResult r = RunTool({"model", "import", dir + "/q.gltf", "-o", dir + "/q"});
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("accessor \"p\": quantized values decoded to floats")) << r.err;
+  std::string json = ReadBytes(dir + "/q.json");
+  EXPECT_NE(std::string::npos, json.find("\"componentType\":5126")) << json;
+  EXPECT_NE(std::string::npos, json.find("\"min\":[-1,0.5,3]")) << json;
+  EXPECT_NE(std::string::npos, json.find("\"max\":[32766.5,8192.5,3]")) << json;
+  const float expected[] = {-1, 0.5f, 3, 32766.5f, 0.5f, 3, -1, 8192.5f, 3};
+  std::string bin = ReadBytes(dir + "/q.bin");
+  EXPECT_NE(std::string::npos, bin.find(std::string(reinterpret_cast<const char*>(expected), sizeof expected)));
+
+  std::string bad = Replace(kQuantized, "0, 0, 0, 0, -1, 0.5, 3, 1]", "0, -1, 0.5, 3, 1]");
+  WriteBytes(dir + "/bad.gltf", bad);
+  ToolResult refused = RunTool({"model", "import", dir + "/bad.gltf", "-o", dir + "/bad"});
+  EXPECT_EQ(1, refused.status);
+  EXPECT_NE(std::string::npos, refused.err.find("decodeMatrix of its quantized values is missing or not 4 x 4"))
+      << refused.err;
 }
 
 }  // namespace
