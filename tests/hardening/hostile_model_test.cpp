@@ -5,6 +5,7 @@
 // so even an absurd count loads and saves as written. The caller's tree and
 // buffer are never changed, and no request exceeds what the input justifies.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,29 @@ TEST(HostileModel, OffsetsLengthsAndCountsNearTheLimits) {
     const double expected = written->ValueNumber() > 2147483647.0 ? 2147483647.0 : written->ValueNumber();
     EXPECT_EQ(count->ValueNumber(), expected) << row.name;
     delete[] static_cast<unsigned char*>(data);
+  }
+  TarnwickLib::SetDebugOutputSink(nullptr, nullptr);
+}
+
+// The buffer cut short at every byte: every view must lie inside the bytes
+// given, so each cut fails with the buffer-view message, however little is
+// missing, and reads nothing past the cut (each cut is a heap block of its
+// own, so a sanitizer or valgrind sees any such read).
+TEST(HostileModel, BufferTruncatedAtEveryByte) {
+  TarnwickLib::SetDebugOutputSink(Discard, nullptr);
+  const std::string scene = Scene(kGoodView, kGoodAccessor);
+  const std::vector<unsigned char> buffer = Buffer();
+  for (std::size_t cut = 0; cut <= buffer.size(); ++cut) {
+    CMyJsonObj json;
+    ASSERT_TRUE(json.Load(scene.c_str()));
+    std::unique_ptr<unsigned char[]> given(new unsigned char[cut ? cut : 1]);
+    std::memcpy(given.get(), buffer.data(), cut);
+    CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
+    const bool ok = model->LoadFromJson(&json, given.get(), static_cast<int>(cut));
+    EXPECT_EQ(ok, cut == buffer.size()) << "cut at " << cut;
+    if (!ok) {
+      EXPECT_STREQ(model->GetErrorMsg(), kViewsFailed) << "cut at " << cut;
+    }
   }
   TarnwickLib::SetDebugOutputSink(nullptr, nullptr);
 }
