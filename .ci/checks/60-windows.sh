@@ -79,4 +79,16 @@ acp=$("${chinese[@]}" wine "$work/acp.exe" 2>/dev/null | tr -d '\r')
 echo "Wine ANSI code page: $acp"
 [ "$acp" = 936 ] || { echo "Wine did not take code page 936 from LC_ALL=zh_CN.GBK"; exit 1; }
 
-timeout 900 "${chinese[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
+status=0
+timeout 900 "${chinese[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 || status=1
+
+# ---- The installed DLL in a Windows host -------------------------------------------------
+# The find_package example host, cross-built against the installed tree
+# (bin/Tarnwick.dll, lib/libTarnwick.dll.a, the CMake package) and run.
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+cmake -S "$src/examples/find_package_host" -B "$work/host" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/host" >/dev/null
+(cd "$work" && WINEPATH="$WINEPATH;$work/prefix/bin" "${chinese[@]}" wine "$work/host/find_package_host.exe") ||
+  status=1
+exit $status
