@@ -124,14 +124,18 @@ void CGeoCoordinateSystem::LonLat2ECI(double lon, double lat, double h, double& 
   const double lambda = lon * kDegToRad;
   const double phi = lat * kDegToRad;
   const double cosPhi = std::cos(phi);
-  const Vec3 n =
-      Normalized(Vec3{cosPhi * std::cos(lambda), cosPhi * std::sin(lambda), std::sin(phi)});
-  Vec3 k{cs.m_a2 * n.x, cs.m_a2 * n.y, cs.m_b2 * n.z};
+  // The surface normal; of unit length already (cos^2 + sin^2), to within
+  // rounding that a normalisation would only move by an ulp.
+  const Vec3 n{cosPhi * std::cos(lambda), cosPhi * std::sin(lambda), std::sin(phi)};
+  const Vec3 k{cs.m_a2 * n.x, cs.m_a2 * n.y, cs.m_b2 * n.z};
   const double gamma = std::sqrt(n.x * k.x + n.y * k.y + n.z * k.z);
-  k = Vec3{k.x / gamma, k.y / gamma, k.z / gamma};
-  X = k.x + h * n.x;
-  Y = k.y + h * n.y;
-  Z = k.z + h * n.z;
+  // k / gamma with one division: x and y share a^2/gamma, and b^2/gamma is
+  // a^2/gamma scaled by the exact ratio's double.
+  const double ka = cs.m_a2 / gamma;
+  const double kb = ka * (cs.m_b2 / cs.m_a2);
+  X = ka * n.x + h * n.x;
+  Y = ka * n.y + h * n.y;
+  Z = kb * n.z + h * n.z;
 }
 
 void CGeoCoordinateSystem::ECI2LonLat(double X, double Y, double Z, double& lon, double& lat,

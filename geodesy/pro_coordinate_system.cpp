@@ -96,12 +96,15 @@ void CProCoordinateSystem::GaussToGeo(double x, double y, double& lon, double& l
 
   const double sinF = std::sin(phiF);
   const double cosF = std::cos(phiF);
-  const double tF = std::tan(phiF);
+  // tan as sin/cos and w^1.5 as w*sqrt(w): the same values to an ulp or two,
+  // without a tan and a pow call.
+  const double tF = sinF / cosF;
   const double tF2 = tF * tF;
   const double eta2F = g.GetEPrime() * g.GetEPrime() * cosF * cosF;
   const double w = 1.0 - e2 * sinF * sinF;
-  const double Mf = (1.0 - e2) * g.GetA() / std::pow(w, 1.5);
-  const double Nf = g.GetA() / std::sqrt(w);
+  const double rootW = std::sqrt(w);
+  const double Mf = (1.0 - e2) * g.GetA() / (w * rootW);
+  const double Nf = g.GetA() / rootW;
   const double D = (x - pcs.m_FE) / (Nf * pcs.m_k);
   const double D2 = D * D;
 
