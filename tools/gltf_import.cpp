@@ -81,6 +81,31 @@ std::string PercentDecode(const std::string& s) {
   return out;
 }
 
+// The library's reader keeps a string's escapes as written (but for \" and
+// \t); a URI is used by its meaning, so the escapes that may appear in one
+// are resolved here: \/ \\ and \u00XX for bytes below 0x80.
+std::string UnescapeJson(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    char next = s[i + 1];
+    if (next == '/' || next == '\\') {
+      out += next;
+      ++i;
+    } else if (next == 'u' && i + 5 < s.size() && s.compare(i + 2, 2, "00") == 0 && HexValue(s[i + 4]) >= 0 &&
+               HexValue(s[i + 4]) < 8 && HexValue(s[i + 5]) >= 0) {
+      out += static_cast<char>(HexValue(s[i + 4]) * 16 + HexValue(s[i + 5]));
+      i += 5;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
 // What the stored form cannot keep, counted per kind for one summary.
 class LossList {
  public:
@@ -132,6 +157,7 @@ class Importer {
   std::string BufferBytes(const std::string& id, const CMyJsonObj* buffer) const {
     std::string uri;
     bool hasUri = StringMember(buffer, "uri", &uri);
+    uri = UnescapeJson(uri);
     if (asset_.binary && (id == "binary_glTF" || id == "KHR_binary_glTF" || uri == "data:,")) return asset_.body;
     if (!hasUri) Fail("buffer \"" + id + "\" has no \"uri\"");
     if (uri.compare(0, 5, "data:") == 0) {

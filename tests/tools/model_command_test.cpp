@@ -178,6 +178,12 @@ TEST_F(ToolModel, ImportRefusesWhatWouldCorruptTheModel) {
   };
   std::string original = ReadBytes(SourcePath("data/two_buffers.gltf"));
   WriteBytes(dir_ + "/vertices.bin", ReadBytes(SourcePath("data/vertices.bin")));
+  // Escapes in a URI, as some writers put them, are resolved.
+  WriteBytes(dir_ + "/escaped.gltf", Replace(Replace(original, "application/octet-stream", "application\\/octet-stream"),
+                                             "base64,AAABAAIA", "base64,\\u0041AABAAIA"));
+  ToolResult escaped = RunTool({"model", "import", dir_ + "/escaped.gltf", "-o", dir_ + "/escaped"});
+  EXPECT_EQ(0, escaped.status) << escaped.err;
+  EXPECT_EQ(ReadBytes(stem_ + ".bin"), ReadBytes(dir_ + "/escaped.bin"));
   for (const Case& c : cases) {
     ASSERT_NE(std::string::npos, original.find(c.from)) << c.from;
     WriteBytes(dir_ + "/case.gltf", Replace(original, c.from, c.to));
