@@ -7,6 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 export DEBIAN_FRONTEND=noninteractive
 bash scripts/deps.sh
+if ! grep -q hardening tests/CMakeLists.txt; then
+  echo "tests/hardening is not part of the build: add hardening to the list in tests/CMakeLists.txt"
+  exit 1
+fi
 build=build-tsan
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=thread \
   -DTARNWICK_BUILD_EXAMPLES=OFF -DTARNWICK_BUILD_TOOLS=OFF >/dev/null
