@@ -129,25 +129,23 @@ class Converter {
     if (!o_.fromEcef) CGeoCoordinateSystem::LonLat2ECI(p[0], p[1], Height(p), X, Y, Z, geo_);
     double m[4][4];
     CGeoCoordinateSystem::EastNorthUpToFixedFrame(X, Y, Z, true, m, geo_);
-    int digits = Digits(kMatrixDigits);
+    // The origin column is in metres; the rest are unit vectors.
+    auto entry = [&](int row, int col) {
+      bool metres = col == 3 && row < 3;
+      return FormatFixed(m[row][col], Digits(metres ? kMetreDigits : kMatrixDigits));
+    };
     out->clear();
     if (o_.gltf) {
       *out = "[";
       for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-          if (col + row > 0) *out += ", ";
-          *out += FormatFixed(m[row][col], digits);
-        }
+        for (int row = 0; row < 4; ++row) *out += (col + row > 0 ? ", " : "") + entry(row, col);
       }
       *out += "]";
       return true;
     }
     for (int row = 0; row < 4; ++row) {
       if (row > 0) *out += "\n";
-      for (int col = 0; col < 4; ++col) {
-        if (col > 0) *out += " ";
-        *out += FormatFixed(m[row][col], digits);
-      }
+      for (int col = 0; col < 4; ++col) *out += (col > 0 ? " " : "") + entry(row, col);
     }
     return true;
   }
