@@ -5,6 +5,7 @@
 // A free block holds, in its first sizeof(void*) bytes, the link to the next
 // free block. Blocks are pushed from last to first when a chunk is carved, so
 // a new chunk hands out its blocks in address order.
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -20,6 +21,95 @@ inline void* LoadLink(void* at) {
   return next;
 }
 inline void StoreLink(void* at, void* link) { std::memcpy(at, &link, sizeof link); }
+
+// Thread caches of the five scratch pools. Every string buffer up to 512
+// characters comes from a scratch pool, so their lock would be taken twice
+// per short string and contended by every thread that makes strings. Each
+// thread therefore keeps up to kCacheBlocks free blocks of each scratch pool
+// of its own: Alloc and Free touch only that cache, and the lock is taken
+// once per kBatch blocks to refill it from the pool's free list or to give
+// blocks back. Within one thread the order is the pool's own: a new chunk's
+// blocks come out in address order, and the block freed last is handed out
+// next. Allocators other than the scratch pools have no cache.
+constexpr int kScratchPools = 5;
+constexpr int kCacheBlocks = 32;
+constexpr int kBatch = 16;
+
+// The scratch pools, registered as each is built; a cache slot belongs to the
+// pool of the same index.
+std::atomic<CHCFixedAlloc*> g_scratch[kScratchPools];
+// Bumped by FreeAll on a scratch pool: a cache filled before holds blocks of
+// freed chunks and is dropped unused.
+std::atomic<unsigned> g_generation[kScratchPools];
+
+struct CacheSlot {
+  void* blocks[kCacheBlocks];  // blocks[count - 1] is handed out next
+  int count;
+  unsigned generation;
+};
+
+struct ThreadCache {
+  CacheSlot slots[kScratchPools];
+};
+
+// The calling thread's cache: null until its first use, then a heap block,
+// and from the exit flush on kClosed, which sends every later call (a static
+// string destroyed after the main thread's flush) to the pool itself. Only a
+// pointer lives in thread-local storage, so it can take the fast access
+// model without costing a library loaded at run time more than 8 bytes.
+ThreadCache* const kClosed = reinterpret_cast<ThreadCache*>(alignof(ThreadCache));
+#if defined(__ELF__)
+__attribute__((tls_model("initial-exec")))
+#endif
+thread_local ThreadCache* t_cache = nullptr;
+
+// Gives a thread's cached blocks back to their pools when the thread ends.
+struct CacheFlush {
+  ~CacheFlush() {
+    ThreadCache* cache = t_cache;
+    t_cache = kClosed;
+    if (cache == nullptr || cache == kClosed) return;
+    for (int i = 0; i < kScratchPools; ++i) {
+      CacheSlot& slot = cache->slots[i];
+      CHCFixedAlloc* pool = g_scratch[i].load(std::memory_order_acquire);
+      if (pool != nullptr && slot.count > 0 &&
+          slot.generation == g_generation[i].load(std::memory_order_acquire)) {
+        for (int k = 0; k < slot.count; ++k) pool->Free(slot.blocks[k]);
+      }
+    }
+    delete cache;
+  }
+};
+thread_local CacheFlush t_flush;
+
+int ScratchIndex(const CHCFixedAlloc* pool) {
+  for (int i = 0; i < kScratchPools; ++i) {
+    if (g_scratch[i].load(std::memory_order_relaxed) == pool) return i;
+  }
+  return -1;
+}
+
+// The calling thread's cache slot for scratch pool `index`, emptied when a
+// FreeAll came in between; null once the thread's exit flush has run (or
+// when no cache could be allocated).
+CacheSlot* Slot(int index) {
+  ThreadCache* cache = t_cache;
+  if (cache == nullptr) {
+    cache = new (std::nothrow) ThreadCache();
+    if (cache == nullptr) return nullptr;
+    t_cache = cache;
+    static_cast<void>(&t_flush);  // its first use arms its destructor for thread exit
+  } else if (cache == kClosed) {
+    return nullptr;
+  }
+  CacheSlot& slot = cache->slots[index];
+  const unsigned generation = g_generation[index].load(std::memory_order_acquire);
+  if (slot.generation != generation) {
+    slot.count = 0;
+    slot.generation = generation;
+  }
+  return &slot;
+}
 }  // namespace
 
 CHCFixedAlloc::CHCFixedAlloc(unsigned int blockSize, unsigned int blocksPerChunk)
@@ -35,34 +125,75 @@ CHCFixedAlloc::~CHCFixedAlloc() {
 }
 
 void* CHCFixedAlloc::Alloc() {
-  platform::LockGuard guard(*m_pLock);
-  if (m_pFreeList == nullptr) {
-    // new[] throws std::bad_alloc; the guard leaves the lock on the way out
-    // and the lists stay as they were, so a later call tries again.
-    const std::size_t size =
-        sizeof(void*) + static_cast<std::size_t>(m_nBlocksPerChunk) * m_nBlockSize;
-    char* chunk = new char[size];
-    StoreLink(chunk, m_pChunks);
-    m_pChunks = chunk;
-    char* block = chunk + sizeof(void*) + static_cast<std::size_t>(m_nBlocksPerChunk - 1) * m_nBlockSize;
-    for (unsigned int i = 0; i < m_nBlocksPerChunk; ++i, block -= m_nBlockSize) {
-      StoreLink(block, m_pFreeList);
-      m_pFreeList = block;
+  // The head of the free list, after carving a new chunk when it is empty.
+  // The caller holds the lock. new[] throws std::bad_alloc; the guard leaves
+  // the lock on the way out and the lists stay as they were, so a later call
+  // tries again.
+  auto takeHead = [this]() -> void* {
+    if (m_pFreeList == nullptr) {
+      const std::size_t size =
+          sizeof(void*) + static_cast<std::size_t>(m_nBlocksPerChunk) * m_nBlockSize;
+      char* chunk = new char[size];
+      StoreLink(chunk, m_pChunks);
+      m_pChunks = chunk;
+      char* block =
+          chunk + sizeof(void*) + static_cast<std::size_t>(m_nBlocksPerChunk - 1) * m_nBlockSize;
+      for (unsigned int i = 0; i < m_nBlocksPerChunk; ++i, block -= m_nBlockSize) {
+        StoreLink(block, m_pFreeList);
+        m_pFreeList = block;
+      }
     }
+    void* block = m_pFreeList;
+    m_pFreeList = LoadLink(block);
+    return block;
+  };
+
+  const int index = ScratchIndex(this);
+  CacheSlot* slot = index >= 0 ? Slot(index) : nullptr;
+  if (slot == nullptr) {
+    platform::LockGuard guard(*m_pLock);
+    return takeHead();
   }
-  void* block = m_pFreeList;
-  m_pFreeList = LoadLink(block);
-  return block;
+  if (slot->count == 0) {
+    // Refill with the next kBatch blocks of the free list, in list order; a
+    // chunk is carved only when the list is empty from the start (so only
+    // the first takeHead can throw, before anything was taken).
+    platform::LockGuard guard(*m_pLock);
+    void* taken[kBatch];
+    int n = 0;
+    while (n < kBatch && (n == 0 || m_pFreeList != nullptr)) taken[n++] = takeHead();
+    for (int i = 0; i < n; ++i) slot->blocks[i] = taken[n - 1 - i];
+    slot->count = n;
+  }
+  return slot->blocks[--slot->count];
 }
 
 void CHCFixedAlloc::Free(void* block) {
   if (block == nullptr) return;
+  const int index = ScratchIndex(this);
+  CacheSlot* slot = index >= 0 ? Slot(index) : nullptr;
+  if (slot != nullptr) {
+    if (slot->count == kCacheBlocks) {
+      // Full: the kBatch blocks freed longest ago go back to the pool.
+      platform::LockGuard guard(*m_pLock);
+      for (int i = kBatch - 1; i >= 0; --i) {
+        StoreLink(slot->blocks[i], m_pFreeList);
+        m_pFreeList = slot->blocks[i];
+      }
+      std::memmove(slot->blocks, slot->blocks + kBatch, sizeof(void*) * (kCacheBlocks - kBatch));
+      slot->count = kCacheBlocks - kBatch;
+    }
+    slot->blocks[slot->count++] = block;
+    return;
+  }
   platform::LockGuard guard(*m_pLock);
   StoreLink(block, m_pFreeList);
   m_pFreeList = block;
 }
 
 void CHCFixedAlloc::FreeAll() {
+  const int index = ScratchIndex(this);
+  if (index >= 0) g_generation[index].fetch_add(1, std::memory_order_acq_rel);
   platform::LockGuard guard(*m_pLock);
   void* chunk = m_pChunks;
   while (chunk != nullptr) {
@@ -82,27 +213,42 @@ unsigned int CHCFixedAlloc::GetAllocSize() { return m_nBlockSize; }
 // pool outlives it at exit.
 namespace {
 constexpr unsigned int kBlocksPerChunk = 64;
-}
+
+// A scratch pool, registered for the thread caches once it is built.
+struct ScratchPool {
+  ScratchPool(unsigned int blockSize, int index) : pool(blockSize, kBlocksPerChunk), index(index) {
+    g_scratch[index].store(&pool, std::memory_order_release);
+  }
+  // From here on the pool is an allocator like any other; cached blocks of
+  // it are dropped, since its chunks are about to go.
+  ~ScratchPool() {
+    g_scratch[index].store(nullptr, std::memory_order_release);
+    g_generation[index].fetch_add(1, std::memory_order_acq_rel);
+  }
+  CHCFixedAlloc pool;
+  int index;
+};
+}  // namespace
 
 CHCFixedAlloc* _TempDataStr64() {
-  static CHCFixedAlloc pool(80, kBlocksPerChunk);
-  return &pool;
+  static ScratchPool scratch(80, 0);
+  return &scratch.pool;
 }
 CHCFixedAlloc* _TempDataStr128() {
-  static CHCFixedAlloc pool(144, kBlocksPerChunk);
-  return &pool;
+  static ScratchPool scratch(144, 1);
+  return &scratch.pool;
 }
 CHCFixedAlloc* _TempDataStr256() {
-  static CHCFixedAlloc pool(272, kBlocksPerChunk);
-  return &pool;
+  static ScratchPool scratch(272, 2);
+  return &scratch.pool;
 }
 CHCFixedAlloc* _TempDataStr512() {
-  static CHCFixedAlloc pool(528, kBlocksPerChunk);
-  return &pool;
+  static ScratchPool scratch(528, 3);
+  return &scratch.pool;
 }
 CHCFixedAlloc* _TempData1024B() {
-  static CHCFixedAlloc pool(1024, kBlocksPerChunk);
-  return &pool;
+  static ScratchPool scratch(1024, 4);
+  return &scratch.pool;
 }
 CHCFixedAlloc* _TempData64B() { return _TempDataStr64(); }
 CHCFixedAlloc* _TempData128B() { return _TempDataStr128(); }
