@@ -1,7 +1,7 @@
 #!/bin/bash
 # Cross-builds Tarnwick.dll for 32-bit Windows with MinGW-w64 and runs the test
-# suite under Wine with the ANSI code page 936, so that GBK text goes through
-# the real Windows conversions.
+# suite under Wine with the ANSI code page 936, so that GBK text and GBK file
+# names go through the real Windows conversions.
 #
 # GoogleTest is built for Windows from Debian's sources (/usr/src/googletest).
 # Each test runs as its own Windows process (CTest through Wine), so a crash
@@ -12,7 +12,7 @@ src=$(pwd)
 export DEBIAN_FRONTEND=noninteractive
 
 # ---- Packages ------------------------------------------------------------------
-packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix googletest wine wine32)
+packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix googletest wine wine32 locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -58,9 +58,14 @@ i686-w64-mingw32-objdump -p "$build/Tarnwick.dll" | sed -n 's/^\s*DLL Name: /  /
 # host, so exceptions and the heap cross the DLL boundary) and the library.
 runtime_dir() { dirname "$(i686-w64-mingw32-g++-posix -print-file-name="$1")"; }
 export WINEPATH="$(runtime_dir libstdc++-6.dll);$(runtime_dir libwinpthread-1.dll);$build"
-# Wine takes its locale, and with it the ANSI code page, from LC_ALL; no
-# matching Linux locale is needed. Set per command, as this shell has none.
-chinese=(env LC_ALL=zh_CN.GBK)
+# Wine takes its Windows locale, and with it the ANSI code page, from the
+# Linux locale of LC_CTYPE, and names Linux files in that locale's charset.
+# A Chinese locale with UTF-8 gives code page 936 and file names that hold
+# any character; it is built for this run only (LOCPATH), and set per
+# command, as this shell need not have it.
+mkdir -p "$work/locale"
+localedef -i zh_CN -f UTF-8 "$work/locale/zh_CN.UTF-8"
+chinese=(env LOCPATH="$work/locale" LC_ALL=zh_CN.UTF-8)
 export WINEDEBUG=-all
 # No Mono or Gecko installer dialogs, and no debugger on a crash: a crashed
 # test prints its backtrace and fails at once.
@@ -77,7 +82,7 @@ EOF
 i686-w64-mingw32-gcc-posix "$work/acp.c" -o "$work/acp.exe"
 acp=$("${chinese[@]}" wine "$work/acp.exe" 2>/dev/null | tr -d '\r')
 echo "Wine ANSI code page: $acp"
-[ "$acp" = 936 ] || { echo "Wine did not take code page 936 from LC_ALL=zh_CN.GBK"; exit 1; }
+[ "$acp" = 936 ] || { echo "Wine did not take code page 936 from LC_ALL=zh_CN.UTF-8"; exit 1; }
 
 status=0
 timeout 900 "${chinese[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 || status=1
