@@ -31,17 +31,19 @@ if [ ${#binaries[@]} -eq 0 ]; then
 fi
 
 memcheck() {
-  local binary=$1 log
+  local binary=$1 log status=0
   log="$2/$(basename "$binary").log"
-  if timeout 900 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
-      --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
-      --num-callers=30 "$binary" --gtest_brief=1 >"$log" 2>&1; then
-    echo "clean: $(basename "$binary")"
-  else
-    echo "FAILED: $(basename "$binary") (exit $?)"
-    tail -n 80 "$log"
-    return 1
-  fi
+  timeout 900 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+    --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
+    --num-callers=30 "$binary" --gtest_brief=1 >"$log" 2>&1 || status=$?
+  case $status in
+    0) echo "clean: $(basename "$binary")"; return 0 ;;
+    99) echo "FAILED: $(basename "$binary"): memcheck found errors" ;;
+    124) echo "FAILED: $(basename "$binary"): timed out under memcheck" ;;
+    *) echo "FAILED: $(basename "$binary"): a test failed (exit $status)" ;;
+  esac
+  tail -n 80 "$log"
+  return 1
 }
 export -f memcheck
 if printf '%s\n' "${binaries[@]}" | xargs -P "$(nproc)" -I{} bash -c 'memcheck "$1" "$2"' _ {} "$logs"; then
