@@ -2,9 +2,8 @@
 # Valgrind memcheck over the whole test suite on the release build: every
 # test binary runs under memcheck, and any invalid access, use of an
 # uninitialised value or leak (definite, indirect or possible) fails the step.
-# Blocks still reachable at exit are the scratch pools' chunks, which the
-# library frees when it is unloaded, after valgrind's count; they are not
-# leaks. No test is filtered out: the suite takes about a minute and a half
+# Blocks still reachable at exit (the debug-output sink's state, which lives
+# to the end of the process on purpose) are not leaks. No test is filtered out: the suite takes about a minute and a half
 # of CPU under memcheck.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
