@@ -1,6 +1,5 @@
 #include "gltf/names.h"
 
-
 #include "platform/platform.h"
 
 namespace TarnwickLib {
