@@ -81,6 +81,13 @@ TEST(Conversion, LoneSurrogatesAreReplaced) {
   EXPECT_EQ(FromWide(lone, false), "?x?");
 }
 
+TEST(Conversion, WideValuesBeyondUnicodeAreReplaced) {
+  if (sizeof(wchar_t) == 2) GTEST_SKIP() << "a 16-bit wchar_t cannot hold a value beyond U+FFFF";
+  const std::wstring beyond{static_cast<wchar_t>(0x110000), L'a'};
+  EXPECT_EQ(FromWide(beyond, true), "\xef\xbf\xbd" "a");
+  EXPECT_EQ(FromWide(beyond, false), "?a");
+}
+
 TEST(Conversion, NoLookAlikeCharacters) {
   // Characters GBK lacks become '?', never a similar-looking character.
   EXPECT_EQ(FromWide(L"\u0101\u2460\u0e01", false), "\xa8\xa1\xa2\xd9?");
