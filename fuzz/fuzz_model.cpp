@@ -66,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
     CHECK(model);
     const bool loaded = model->LoadFromJson(&json, buffer, static_cast<int>(bufferSize));
-    CHECK(fuzz_json::SameObj(before, json, fuzz_json::Numbers::kExact));  // only read
+    // The caller's tree and buffer are only read.
+    CHECK(fuzz_json::SameObj(before, json, fuzz_json::Numbers::kExact));
+    CHECK(bufferSize == 0 || std::memcmp(buffer, nul + 1, bufferSize) == 0);
     model->UsedBlocks();
     model->UsedMaterials();
     Saved first;
