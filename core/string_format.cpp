@@ -180,6 +180,21 @@ int CharsOrStringEstimate(const Spec& spec, std::int64_t count) {
 
 int Max(int a, std::int64_t b) { return b > a ? static_cast<int>(b > INT_MAX / 2 ? INT_MAX / 2 : b) : a; }
 
+// A wide character argument. Where wint_t is narrower than int (16 bits on
+// Windows) the caller's value was promoted to int, and reading it as wint_t
+// would be undefined.
+template <bool Promoted = (sizeof(wint_t) < sizeof(int))>
+wchar_t NextWideCharOf(va_list* args);
+template <>
+inline wchar_t NextWideCharOf<true>(va_list* args) {
+  return static_cast<wchar_t>(va_arg(*args, int));
+}
+template <>
+inline wchar_t NextWideCharOf<false>(va_list* args) {
+  return static_cast<wchar_t>(va_arg(*args, wint_t));
+}
+wchar_t NextWideChar(va_list* args) { return NextWideCharOf<>(args); }
+
 // Formats one integer conversion with the argument type the C library reads.
 void AppendInteger(std::string& out, const Spec& spec, va_list* args) {
   const bool isSigned = spec.conv == 'd' || spec.conv == 'i';
@@ -259,7 +274,7 @@ int FormatOne(std::string& out, const Spec& spec, va_list* args) {
       const bool wide = spec.conv == 'C' ? !spec.narrowPrefix : spec.widePrefix;
       std::string ch;
       if (wide) {
-        const wchar_t w = static_cast<wchar_t>(va_arg(*args, wint_t));
+        const wchar_t w = NextWideChar(args);
         ch = WideToAnsi(&w, 1);
       } else {
         ch.assign(1, static_cast<char>(va_arg(*args, int)));
