@@ -186,8 +186,66 @@ void CheckTreeNumbers(const CMyJsonValue& v, int* budget) {
   }
 }
 
-// Lookups by path find the first member of each top-level key.
-void CheckLookups(const CMyJsonObj& obj) {
+// Copying a value from inside itself (an item of its own array, a member of
+// its own object) must give a deep copy of that item, made before the old
+// content goes; copying a value onto itself changes nothing.
+void CheckCopyFromInside(CMyJsonObj& obj) {
+  for (int i = 0; i < obj.ValueCount(); ++i) {
+    CHCString key;
+    CMyJsonValue* v = nullptr;
+    obj.Item(i, key, v);
+    if (!(v->IsArr() && v->ValueArrLength() > 0) && !(v->IsObj() && v->ValueObj()->ValueCount() > 0)) {
+      continue;
+    }
+    CMyJsonValue* expected = v->Clone();
+    v->CopyFrom(v);  // the items are copies now: pointers lent before are gone
+    CHECK(fuzz_json::SameValue(*expected, *v, Numbers::kExact));
+    delete expected;
+    CMyJsonValue* inner = nullptr;
+    if (v->IsArr()) {
+      inner = v->ValueArrItem(v->ValueArrLength() - 1);
+    } else {
+      CHCString innerKey;
+      v->ValueObj()->Item(0, innerKey, inner);
+    }
+    expected = inner->Clone();
+    v->CopyFrom(inner);
+    CHECK(fuzz_json::SameValue(*expected, *v, Numbers::kExact));
+    delete expected;
+    return;
+  }
+}
+
+// Removing a key removes its first member only.
+void CheckDelItem(CMyJsonObj& obj) {
+  if (obj.ValueCount() == 0) return;
+  CHCString key;
+  CMyJsonValue* v = nullptr;
+  obj.Item(obj.ValueCount() - 1, key, v);
+  const int count = obj.ValueCount();
+  int first = 0;
+  for (;; ++first) {
+    CHCString k;
+    obj.Item(first, k, v);
+    if (k == key) break;
+  }
+  CMyJsonObj* expected = new CMyJsonObj;
+  for (int i = 0; i < count; ++i) {
+    CHCString k;
+    obj.Item(i, k, v);
+    if (i != first) expected->AddItem(k, v->Clone());
+  }
+  obj.DelItem(key);
+  CHECK(obj.ValueCount() == count - 1);
+  CHECK(fuzz_json::SameObj(*expected, obj, Numbers::kExact));
+  delete expected;
+}
+
+// Lookups by path find the first member of each top-level key; a path made
+// of the input's last bytes must not trip the lookup, found or not.
+void CheckLookups(const CMyJsonObj& obj, const std::string& input) {
+  CMyJsonValue* any = nullptr;
+  obj.Value(input.c_str() + (input.size() > 24 ? input.size() - 24 : 0), any);
   for (int i = 0; i < obj.ValueCount() && i < 16; ++i) {
     CHCString key;
     CMyJsonValue* value = nullptr;
@@ -230,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   CHECK(obj.GetErrMsg().IsEmpty());
-  CheckLookups(obj);
+  CheckLookups(obj, text);
   {
     const CMyJsonValue whole(obj.Clone());
     int budget = 256;  // numbers written one by one: the first few suffice
@@ -259,5 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(fuzz_json::SameObj(*writable, again, Numbers::kWritten));
   }
   delete writable;
+  CheckCopyFromInside(obj);
+  CheckDelItem(obj);
   return 0;
 }
