@@ -44,8 +44,10 @@ TARNWICK_API bool SetAnsiCodePage(int codePage);
 TARNWICK_API int GetAnsiCodePage();
 
 // The debug-output sink receives the library's debugger-output lines (the
-// geometry model's load traces). The default sink writes a line to standard
-// error only while a debugger is attached, and is silent otherwise. Passing a
+// geometry model's load traces). The default sink sends each line to the
+// debugger: on Linux it writes it to standard error only while a debugger
+// (a tracer) is attached, and is silent otherwise; on Windows it calls
+// OutputDebugStringA. Passing a
 // null sink restores the default. The sink may be called on any thread that
 // calls into the library; install it before such calls start.
 typedef void (*DebugOutputSink)(const char* text, void* context);
@@ -465,6 +467,7 @@ class TARNWICK_API CHCCollection : public CHCObject {
   unsigned long m_reserved;  // the reserved member; doubles as the dummy item
 };
 
+// A collection of strings; it keeps nothing (see CHCCollection).
 class TARNWICK_API CHCStringCollection : public CHCCollection {
  public:
   CHCStringCollection();
@@ -487,6 +490,8 @@ class TARNWICK_API CHCStringCollection : public CHCCollection {
 
 class CHCField;
 
+// A collection of objects; it keeps nothing and never changes an object's
+// reference count (see CHCCollection).
 class TARNWICK_API CHCObjectCollection : public CHCCollection {
  public:
   CHCObjectCollection();

@@ -785,6 +785,8 @@ class TARNWICK_API CHCMaterial : public CHCRow, public CHCInterfaceName, public 
   friend struct internal::FacadeAccess;
 };
 
+// The table of materials of a dataset; every operation gives a fixed result
+// or a new, empty object.
 class TARNWICK_API CHCMaterialTable : public CHCDataClass {
  public:
   CHCObjPtr<CHCMaterial> GetMaterial(const char* name, bool readOnly) const;  // new
@@ -882,6 +884,8 @@ class TARNWICK_API CHCTechnique : public CHCRow, public CHCInterfaceName, public
   friend struct internal::FacadeAccess;
 };
 
+// The table of techniques of a dataset; every operation gives a fixed result
+// or a new, empty object.
 class TARNWICK_API CHCTechniqueTable : public CHCDataClass {
  public:
   CHCObjPtr<CHCTechnique> GetTechnique(const char* name, bool readOnly) const;  // new
@@ -921,6 +925,8 @@ class TARNWICK_API CHCCoordSys : public CHCRow, public CHCInterfaceName, public 
   friend struct internal::FacadeAccess;
 };
 
+// The table of coordinate systems of a dataset; every operation gives a
+// fixed result or a new, empty object.
 class TARNWICK_API CHCCoordSysTable : public CHCDataClass {
  public:
   CHCObjPtr<CHCCoordSys> GetCoordSysById(int id) const;                 // new
@@ -966,6 +972,8 @@ class TARNWICK_API CHCDataOPLog : public CHCRow, public CHCInterfaceObjId {
   friend struct internal::FacadeAccess;
 };
 
+// The table of operation logs of a dataset; every operation gives a fixed
+// result or a new, empty object.
 class TARNWICK_API CHCDataOPLogTable : public CHCTable {
  public:
   CHCObjPtr<CHCDataOPLog> CreateDataOPLogBuffer() const;  // new CHCDataOPLog

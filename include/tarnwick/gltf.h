@@ -235,6 +235,8 @@ class TARNWICK_API CglTFAccessor {
   Record* m_pRecord;
 };
 
+// The model's accessors, in insertion order with unique ids ("ar_%d" for
+// unnamed ones); owns every accessor added and lends what it returns.
 class TARNWICK_API CglTFAccessors {
  public:
   CglTFAccessors();
@@ -401,6 +403,8 @@ class TARNWICK_API CglTFMesh {
   Record* m_pRecord;
 };
 
+// The model's meshes, in insertion order with unique ids ("mesh_%d" for
+// unnamed ones); owns every mesh added and lends what it returns.
 class TARNWICK_API CglTFMeshes {
  public:
   CglTFMeshes();
@@ -479,6 +483,8 @@ class TARNWICK_API CglTFNode {
   Record* m_pRecord;
 };
 
+// The model's nodes, in insertion order with unique ids ("node_%d" for
+// unnamed ones); owns every node added and lends what it returns.
 class TARNWICK_API CglTFNodes {
  public:
   CglTFNodes();

@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 
 constexpr int kEncodings = 4;
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 const char* CharsetName(Encoding e, bool utf8Ansi) {
   switch (e) {
@@ -21,7 +22,10 @@ const char* CharsetName(Encoding e, bool utf8Ansi) {
     case Encoding::kUtf8:
       return "UTF-8";
     case Encoding::kWide:
-      return "WCHAR_T";
+      // wchar_t is UTF-32 in the machine's byte order. Named explicitly (not
+      // "WCHAR_T"), so values beyond U+10FFFF count as invalid both ways.
+      return sizeof(wchar_t) == 2 ? (kLittleEndian ? "UTF-16LE" : "UTF-16BE")
+                                  : (kLittleEndian ? "UTF-32LE" : "UTF-32BE");
     case Encoding::kUtf16LE:
       return "UTF-16LE";
   }
