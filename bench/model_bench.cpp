@@ -43,6 +43,22 @@ void BM_AddMeshes(benchmark::State& state) {
 void BM_AddNodes(benchmark::State& state) {
   AddItems(state, [](CHCGeoModel* m) { m->Nodes()->AddNode(new CglTFNode()); });
 }
+// The reference for the ratio: only making the n accessors the benchmarks
+// above hand over (the caller's part of each addition), kept in a vector.
+void BM_NewAccessors(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<CglTFAccessor*> made;
+  made.reserve(static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) made.push_back(new CglTFAccessor());
+    state.PauseTiming();
+    for (CglTFAccessor* a : made) delete a;
+    made.clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+BENCHMARK(BM_NewAccessors)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddViews)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddAccessors)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddMeshes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -199,12 +199,16 @@ bool CHCGeoModel::SaveToJson(CMyJsonObj* json, void*& data, int& len) const {
   buffers->AddItem("binary_glTF", buffer);
   json->AddItem("buffers", buffers);
 
-  // Zero-filled, so that a view built over null data packs as zeros.
-  unsigned char* packed = new unsigned char[static_cast<std::size_t>(len)]();
+  // The views tile the buffer (checked above), so every byte is written
+  // once: a view's bytes, or zeros for a view built over null data.
+  unsigned char* packed = new unsigned char[static_cast<std::size_t>(len)];
   for (int i = 0; i < r.bufferViews.Count(); ++i) {
     const CglTFBufferView* view = r.bufferViews.Item(i);
-    if (view->Data() != nullptr && view->ByteLen() > 0) {
+    if (view->ByteLen() <= 0) continue;
+    if (view->Data() != nullptr) {
       std::memcpy(packed + view->ByteOffset(), view->Data(), view->ByteLen());
+    } else {
+      std::memset(packed + view->ByteOffset(), 0, view->ByteLen());
     }
   }
   data = packed;
