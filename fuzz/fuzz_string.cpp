@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -542,6 +543,7 @@ class Session {
   // Fixed formats over fuzzed arguments, compared with the C library.
   void FormatFixed(int i) {
     const int j = OtherSlot();
+    if (Grows(j)) return;  // the text is formatted twice into the result
     const int n = in_.ConsumeIntegral<int>();
     const int width = in_.ConsumeIntegralInRange(-600, 600);
     const long long big = in_.ConsumeIntegral<long long>();
@@ -549,8 +551,8 @@ class Session {
     const char c = static_cast<char>(in_.ConsumeIntegralInRange(1, 127));
     const std::string arg = CText(m_[j]);
     CHCString r;
-    std::vector<char> expected(static_cast<std::size_t>(arg.size()) + 2048);
-    switch (in_.ConsumeIntegralInRange(0, 4)) {
+    std::vector<char> expected(3 * arg.size() + 4096);  // the text may appear twice
+    switch (in_.ConsumeIntegralInRange(0, 5)) {
       case 0:
         r.Format("%s", static_cast<const char*>(s_[j]));
         std::snprintf(expected.data(), expected.size(), "%s", arg.c_str());
@@ -567,12 +569,30 @@ class Session {
         r.Format("%I64d %x %-*d", big, static_cast<unsigned>(n), width, n);
         std::snprintf(expected.data(), expected.size(), "%lld %x %-*d", big, static_cast<unsigned>(n), width, n);
         break;
-      default:
+      case 4:
         r.Format("%.*s%%", std::max(width, 0), static_cast<const char*>(s_[j]));
         std::snprintf(expected.data(), expected.size(), "%.*s%%", std::max(width, 0), arg.c_str());
         break;
+      default: {
+        // The dialect's wide and narrow forms beside their C equivalents:
+        // %S and %ls wide strings, %hs a narrow one, %C a wide character.
+        std::wstring wide;
+        for (char ch : arg) wide += static_cast<wchar_t>(static_cast<unsigned char>(ch) & 0x7F);
+        const wchar_t* w = wide.c_str();
+        const wchar_t wc = static_cast<wchar_t>(c);
+        r.Format("%-*.3S|%ls|%C|%#o|%+.2E|%hs|%#X|%5.1s|%I64u", width, w, w, wc, static_cast<unsigned>(n), d,
+                 static_cast<const char*>(s_[j]), static_cast<unsigned>(n), static_cast<const char*>(s_[j]),
+                 static_cast<unsigned long long>(big));
+        std::snprintf(expected.data(), expected.size(), "%-*.3ls|%ls|%lc|%#o|%+.2E|%s|%#X|%5.1s|%llu", width, w, w,
+                      static_cast<wint_t>(wc), static_cast<unsigned>(n), d, arg.c_str(), static_cast<unsigned>(n),
+                      arg.c_str(), static_cast<unsigned long long>(big));
+        break;
+      }
     }
-    CHECK(Content(r) == std::string(expected.data()));
+    if (Content(r) != std::string(expected.data())) {
+      std::fprintf(stderr, "formatted [%s]\nexpected  [%s]\n", static_cast<const char*>(r), expected.data());
+      std::abort();
+    }
     CHECK(r.GetAllocLength() >= r.GetLength());
     s_[i] = r;
     m_[i] = Content(r);
