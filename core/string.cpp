@@ -282,7 +282,8 @@ void CHCString::AssignWide(const wchar_t* text, int count) {
                                             text, inBytes, m_pchData, need);
   const std::size_t end = got < need ? got : need;
   m_pchData[end] = '\0';
-  const int len = static_cast<int>(std::strlen(m_pchData));
+  // The bytes produced (a counted text may hold NULs).
+  const int len = static_cast<int>(end);
   if (len == 0) {
     Release();
   } else {
@@ -601,6 +602,12 @@ int CHCString::Replace(const char* oldText, const char* newText) {
   });
   if (count == 0) return 0;
 
+  // The search text may lie in this string too: search with a copy of it.
+  CHCString search;
+  if (oldText >= m_pchData && oldText <= m_pchData + len) {
+    search = CHCString(oldText, oldLen);
+    oldText = search.m_pchData;
+  }
   // The replacement may point into this string: keep a copy while we write.
   CHCString replacement(newText, newLen);
   const int finalLen = AddLengths(len, static_cast<std::int64_t>(newLen - oldLen) * count);

@@ -56,7 +56,7 @@ int ClampAdd(int a, int digit) {
   return v > INT_MAX / 2 ? INT_MAX / 2 : static_cast<int>(v);
 }
 
-bool IsConversionAfterFarPrefix(char c) { return c && std::strchr("sScCdiouxXpn", c) != nullptr; }
+bool IsConversionAfterFarPrefix(char c) { return c && std::strchr("sScCdiouxXpneEfgG", c) != nullptr; }
 
 // Parses one conversion after its '%'. Returns false when the format ends
 // inside it. '*' widths and precisions are taken from the arguments.
@@ -279,7 +279,14 @@ int FormatOne(std::string& out, const Spec& spec, va_list* args) {
       } else {
         ch.assign(1, static_cast<char>(va_arg(*args, int)));
       }
-      AppendText(out, spec, ch, false);
+      if (ch[0] == '\0') {
+        // A NUL is written like any character (the text then ends there).
+        Spec bare = spec;
+        bare.hasPrecision = false;
+        AppendC(out, CFormat(bare, "", 'c'), 0);
+      } else {
+        AppendText(out, spec, ch, false);
+      }
       return CharsOrStringEstimate(spec, 2);
     }
     case 's':
@@ -291,7 +298,10 @@ int FormatOne(std::string& out, const Spec& spec, va_list* args) {
           AppendText(out, spec, "(null)", true);
           return CharsOrStringEstimate(spec, 6);
         }
-        std::size_t units = std::wcslen(w);
+        // With a precision the array may end there: read no further.
+        std::size_t units = spec.hasPrecision && spec.precision > 0
+                                ? wcsnlen(w, static_cast<std::size_t>(spec.precision))
+                                : std::wcslen(w);
         const std::size_t count = units;
         if (spec.hasPrecision && static_cast<std::size_t>(spec.precision) < units) units = spec.precision;
         AppendText(out, spec, WideToAnsi(w, units), false);
@@ -303,7 +313,9 @@ int FormatOne(std::string& out, const Spec& spec, va_list* args) {
         return CharsOrStringEstimate(spec, 6);
       }
       AppendC(out, CFormat(spec, "", 's'), s);
-      const std::size_t len = std::strlen(s);
+      const std::size_t len = spec.hasPrecision && spec.precision > 0
+                                  ? strnlen(s, static_cast<std::size_t>(spec.precision))
+                                  : std::strlen(s);
       return CharsOrStringEstimate(spec, len == 0 ? 1 : static_cast<std::int64_t>(len));
     }
     case 'd':
@@ -380,22 +392,19 @@ void CHCString::FormatV(const char* format, va_list argList) {
   va_end(args);
 
   if (out.size() > static_cast<std::size_t>(INT_MAX - 16)) throw std::bad_alloc();
-  const int len = static_cast<int>(out.size());
+  const int written = static_cast<int>(out.size());
   if (estimate > INT_MAX - 16) estimate = INT_MAX - 16;
-  const int capacity = estimate > len ? static_cast<int>(estimate) : len;
-  if (capacity == 0) {
-    Empty();
-    return;
-  }
-  // A fresh buffer: the arguments may point into this string's own text.
-  CHCString result;
-  result.AllocBuffer(capacity);
-  std::memcpy(result.m_pchData, out.data(), static_cast<std::size_t>(len));
-  result.m_pchData[len] = '\0';
-  result.GetData()->nDataLength = len;
-  Release();
-  m_pchData = result.m_pchData;
-  result.Init();
+  const int capacity = estimate > written ? static_cast<int>(estimate) : written;
+  // Every argument has been read into `out`, so this string's own buffer
+  // (which an argument may point into) can be reused now, as GetBuffer
+  // does: a private buffer that is large enough keeps its capacity and lock.
+  char* buffer = GetBuffer(capacity);
+  if (GetData()->nAllocLength == 0) return;  // the empty buffer: nothing to write
+  std::memcpy(buffer, out.data(), static_cast<std::size_t>(written));
+  // The text ends at its first NUL (a "%c" of 0).
+  const int len = static_cast<int>(strnlen(out.data(), out.size()));
+  GetData()->nDataLength = len;
+  buffer[len] = '\0';
 }
 
 }  // namespace TarnwickLib

@@ -50,12 +50,7 @@ class DescriptorCache {
       for (auto& col : row)
         for (auto& cd : col) cd = reinterpret_cast<iconv_t>(-1);
   }
-  ~DescriptorCache() {
-    for (auto& row : cd_)
-      for (auto& col : row)
-        for (auto& cd : col)
-          if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-  }
+  ~DescriptorCache();
   DescriptorCache(const DescriptorCache&) = delete;
   DescriptorCache& operator=(const DescriptorCache&) = delete;
 
@@ -71,6 +66,25 @@ class DescriptorCache {
 };
 
 thread_local DescriptorCache t_cache;
+// Trivially destructible, so it can still be read after t_cache is gone.
+thread_local bool t_cacheGone = false;
+
+DescriptorCache::~DescriptorCache() {
+  for (auto& row : cd_)
+    for (auto& col : row)
+      for (auto& cd : col)
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  t_cacheGone = true;
+}
+
+// A descriptor for one call, for destructors that run after this thread's
+// cache (a later thread-local, or a static at exit).
+struct OneOffDescriptor {
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  ~OneOffDescriptor() {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
 
 // Where converted bytes go: the caller's buffer while it has room, then only
 // counted.
@@ -156,7 +170,14 @@ std::size_t SkipLength(Encoding from, const char* in, std::size_t inLeft) {
 
 std::size_t Convert(Encoding from, Encoding to, const void* in, std::size_t inBytes, void* out,
                     std::size_t outBytes) {
-  iconv_t cd = t_cache.Get(from, to);
+  OneOffDescriptor oneOff;
+  iconv_t cd;
+  if (t_cacheGone) {
+    const bool utf8 = AnsiCodePage() == kCodePageUtf8;
+    cd = oneOff.cd = iconv_open(CharsetName(to, utf8), CharsetName(from, utf8));
+  } else {
+    cd = t_cache.Get(from, to);
+  }
   if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);  // initial shift state
   Sink sink(out, outBytes);
