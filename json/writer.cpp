@@ -48,17 +48,20 @@ bool IsContainer(const CMyJsonValueRecord* v) {
   return v->kind == kJsonArray || v->kind == kJsonObject;
 }
 
-// The text being written: a heap block that doubles when full, written
-// through a cursor so that each byte is one store.
+// The text being written: a list of blocks, each written through a cursor
+// so that a byte is one store. Full blocks are never copied or grown; the
+// text is assembled once, into the string that is returned.
 class Output {
  public:
   Output() = default;
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
-  ~Output() { delete[] begin_; }
+  ~Output() {
+    for (Block& b : blocks_) delete[] b.begin;
+  }
 
   Output& operator+=(char c) {
-    if (pos_ == end_) Grow(1);
+    if (pos_ == end_) NewBlock(1);
     *pos_++ = c;
     return *this;
   }
@@ -67,39 +70,74 @@ class Output {
     return *this;
   }
   void append(const char* text, std::size_t n) {
-    if (static_cast<std::size_t>(end_ - pos_) < n) Grow(n);
-    std::memcpy(pos_, text, n);
-    pos_ += n;
+    while (n > 0) {
+      if (pos_ == end_) NewBlock(n);
+      std::size_t part = static_cast<std::size_t>(end_ - pos_);
+      if (part > n) part = n;
+      std::memcpy(pos_, text, part);
+      pos_ += part;
+      text += part;
+      n -= part;
+    }
   }
   void append(std::size_t n, char c) {
-    if (static_cast<std::size_t>(end_ - pos_) < n) Grow(n);
-    std::memset(pos_, c, n);
-    pos_ += n;
+    while (n > 0) {
+      if (pos_ == end_) NewBlock(n);
+      std::size_t part = static_cast<std::size_t>(end_ - pos_);
+      if (part > n) part = n;
+      std::memset(pos_, c, part);
+      pos_ += part;
+      n -= part;
+    }
   }
-  // Room for n more bytes, written at the cursor and then passed by Advance.
+  // Room for n more contiguous bytes, written at the cursor and then passed
+  // by Advance.
   char* Reserve(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - pos_) < n) Grow(n);
+    if (static_cast<std::size_t>(end_ - pos_) < n) NewBlock(n);
     return pos_;
   }
   void Advance(std::size_t n) { pos_ += n; }
-  std::size_t size() const { return static_cast<std::size_t>(pos_ - begin_); }
-  const char* data() const { return begin_; }
 
- private:
-  void Grow(std::size_t n) {
-    const std::size_t used = size();
-    std::size_t capacity = static_cast<std::size_t>(end_ - begin_);
-    capacity = capacity < 256 ? 256 : capacity * 2;
-    if (capacity < used + n) capacity = used + n;
-    char* block = new char[capacity];
-    if (used != 0) std::memcpy(block, begin_, used);
-    delete[] begin_;
-    begin_ = block;
-    pos_ = block + used;
-    end_ = block + capacity;
+  // The whole text. A string holds at most INT_MAX bytes: a longer text
+  // cannot be returned.
+  CHCString Text() {
+    Close();
+    std::size_t total = 0;
+    for (const Block& b : blocks_) total += b.used;
+    if (total > static_cast<std::size_t>(INT_MAX)) throw std::bad_alloc();
+    CHCString text;
+    char* out = text.GetBufferSetLength(static_cast<int>(total));
+    for (const Block& b : blocks_) {
+      if (b.used != 0) std::memcpy(out, b.begin, b.used);
+      out += b.used;
+    }
+    return text;
   }
 
-  char* begin_ = nullptr;
+ private:
+  // Blocks stay below the size the heap maps on its own, so they are reused
+  // warm from one call to the next.
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+  struct Block {
+    char* begin;
+    std::size_t used;
+  };
+
+  void Close() {
+    if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(pos_ - blocks_.back().begin);
+  }
+  void NewBlock(std::size_t atLeast) {
+    const std::size_t size = atLeast > kBlockBytes ? atLeast : kBlockBytes;
+    blocks_.reserve(blocks_.size() + 1);
+    char* block = new char[size];
+    Close();
+    blocks_.push_back(Block{block, 0});
+    pos_ = block;
+    end_ = block + size;
+  }
+
+  std::vector<Block> blocks_;
   char* pos_ = nullptr;
   char* end_ = nullptr;
 };
@@ -113,11 +151,7 @@ class Writer {
     while (!open_.empty()) Step();
   }
 
-  // A string holds at most INT_MAX bytes: a longer text cannot be returned.
-  CHCString Text() const {
-    if (out_.size() > static_cast<std::size_t>(INT_MAX)) throw std::bad_alloc();
-    return CHCString(out_.data(), static_cast<int>(out_.size()));
-  }
+  CHCString Text() { return out_.Text(); }
 
  private:
   struct Open {
