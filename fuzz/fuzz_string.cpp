@@ -240,19 +240,16 @@ class Session {
         Sync(i);
         break;
       }
-      case 8: {  // Replace with a text, or with a piece of the string itself
+      case 8: {  // Replace, each text given or a piece of the string itself
         if (Grows(i)) break;
-        const std::string from = CText(Text(8));
-        std::string to;
-        int count;
-        if (in_.ConsumeBool() && len > 0) {
-          const int k = in_.ConsumeIntegralInRange(0, len);
-          to = CText(m.substr(static_cast<std::size_t>(k)));
-          count = s.Replace(from.c_str(), static_cast<const char*>(s) + k);
-        } else {
-          to = CText(Text(16));
-          count = s.Replace(from.c_str(), to.c_str());
-        }
+        const bool fromSelf = in_.ConsumeBool() && len > 0;
+        const bool toSelf = in_.ConsumeBool() && len > 0;
+        const int kFrom = fromSelf ? in_.ConsumeIntegralInRange(0, len) : 0;
+        const int kTo = toSelf ? in_.ConsumeIntegralInRange(0, len) : 0;
+        const std::string from = fromSelf ? CText(m.substr(static_cast<std::size_t>(kFrom))) : CText(Text(8));
+        const std::string to = toSelf ? CText(m.substr(static_cast<std::size_t>(kTo))) : CText(Text(16));
+        const char* base = s;
+        const int count = s.Replace(fromSelf ? base + kFrom : from.c_str(), toSelf ? base + kTo : to.c_str());
         if (Ascii(m) && Ascii(from)) {
           int expected = 0;
           if (!from.empty()) m = ReplaceModel(m, from, to, &expected);
