@@ -164,6 +164,7 @@ BENCHMARK(BM_JsonWrite_nlohmann)->Unit(benchmark::kMillisecond);
 template <class Load>
 void MeasurePeak(benchmark::State& state, Load load) {
   std::size_t peak = 0;
+  bench::SceneText();  // made before counting starts
   for (auto _ : state) {
     bench::StartCounting();
     load();
