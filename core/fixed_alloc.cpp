@@ -207,12 +207,18 @@ void CHCFixedAlloc::FreeAll() {
 
 unsigned int CHCFixedAlloc::GetAllocSize() { return m_nBlockSize; }
 
-// The pools are built on first use and at library load (module/), whichever
-// comes first, so a string made by any static initialiser finds its pool
-// ready; and since construction finishes before such a string exists, the
-// pool outlives it at exit.
+// The scratch pools live in static storage and are built by the first
+// detail::PoolLifetime: one such object sits in every translation unit that
+// includes the core header, ahead of that unit's own statics, so the pools
+// exist before any static string of the library or of a host (also when the
+// library is linked statically and nothing else orders the statics), and the
+// last one destroyed frees them, after every such string. A pool wanted
+// before any PoolLifetime exists (a unit that reaches strings without the
+// header) is built then and kept to the end of the process. Static
+// initialisation and exit run on one thread at a time.
 namespace {
 constexpr unsigned int kBlocksPerChunk = 64;
+constexpr unsigned int kPoolBlockSizes[kScratchPools] = {80, 144, 272, 528, 1024};
 
 // A scratch pool, registered for the thread caches once it is built.
 struct ScratchPool {
@@ -228,28 +234,43 @@ struct ScratchPool {
   CHCFixedAlloc pool;
   int index;
 };
+
+alignas(ScratchPool) unsigned char g_poolStorage[kScratchPools][sizeof(ScratchPool)];
+int g_poolUsers = 0;      // live PoolLifetime objects (plus one if built early)
+bool g_poolsBuilt = false;
+
+ScratchPool* PoolAt(int i) { return reinterpret_cast<ScratchPool*>(g_poolStorage[i]); }
+
+void BuildPools() {
+  for (int i = 0; i < kScratchPools; ++i) new (g_poolStorage[i]) ScratchPool(kPoolBlockSizes[i], i);
+  g_poolsBuilt = true;
+}
+
+CHCFixedAlloc* Scratch(int i) {
+  if (!g_poolsBuilt) {
+    BuildPools();
+    ++g_poolUsers;  // built outside any PoolLifetime: kept to the end
+  }
+  return &PoolAt(i)->pool;
+}
 }  // namespace
 
-CHCFixedAlloc* _TempDataStr64() {
-  static ScratchPool scratch(80, 0);
-  return &scratch.pool;
+detail::PoolLifetime::PoolLifetime() {
+  if (g_poolUsers++ == 0 && !g_poolsBuilt) BuildPools();
 }
-CHCFixedAlloc* _TempDataStr128() {
-  static ScratchPool scratch(144, 1);
-  return &scratch.pool;
+
+detail::PoolLifetime::~PoolLifetime() {
+  if (--g_poolUsers == 0 && g_poolsBuilt) {
+    for (int i = kScratchPools - 1; i >= 0; --i) PoolAt(i)->~ScratchPool();
+    g_poolsBuilt = false;
+  }
 }
-CHCFixedAlloc* _TempDataStr256() {
-  static ScratchPool scratch(272, 2);
-  return &scratch.pool;
-}
-CHCFixedAlloc* _TempDataStr512() {
-  static ScratchPool scratch(528, 3);
-  return &scratch.pool;
-}
-CHCFixedAlloc* _TempData1024B() {
-  static ScratchPool scratch(1024, 4);
-  return &scratch.pool;
-}
+
+CHCFixedAlloc* _TempDataStr64() { return Scratch(0); }
+CHCFixedAlloc* _TempDataStr128() { return Scratch(1); }
+CHCFixedAlloc* _TempDataStr256() { return Scratch(2); }
+CHCFixedAlloc* _TempDataStr512() { return Scratch(3); }
+CHCFixedAlloc* _TempData1024B() { return Scratch(4); }
 CHCFixedAlloc* _TempData64B() { return _TempDataStr64(); }
 CHCFixedAlloc* _TempData128B() { return _TempDataStr128(); }
 CHCFixedAlloc* _TempData256B() { return _TempDataStr256(); }

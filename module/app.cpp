@@ -1,9 +1,10 @@
 // Library load. The statics of this file run when the shared library is
 // loaded, in this order, before any export can be called:
 //   1. the application object, whose start-up runs;
-//   2. the five scratch pools (built here if no earlier static use built them
-//      first; each pool is a function-local static, so whoever uses it first
-//      builds it, and it is destroyed after everything that was made after it);
+//   2. the five scratch pools, unless a PoolLifetime of an earlier unit
+//      built them already (every unit that includes the core header has one,
+//      ahead of its own statics: the first builds the pools, the last one
+//      destroyed frees them, so no static string outlives its pool);
 //   3. the four ellipsoids (CGeoCoordinateSystem::Beijing54, XiAn80, WGS84,
 //      CGCS2000, geodesy/ellipsoids.cpp) and the model's debug-trace flag
 //      (gltf::g_traceLoads, true until the first successful load), which are

@@ -12,6 +12,10 @@ namespace {
 
 int failures = 0;
 
+// A global string filled in main: it must outlive nothing it needs, in a
+// static link as much as in a shared one (its buffer's pool outlives it).
+CHCString g_lastStep;
+
 void Check(bool ok, const char* what) {
   std::printf("%-40s %s\n", what, ok ? "ok" : "FAILED");
   if (!ok) ++failures;
@@ -20,6 +24,7 @@ void Check(bool ok, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_lastStep = "started: a pool buffer owned by a global string";
   CHCString name("\xd6\xd0\xce\xc4.bin");  // GBK: two double-byte characters
   Check(name.GetLength() == 8 && name.ReverseFind('.') == 4, "GBK string");
 

@@ -121,6 +121,24 @@ TARNWICK_API CHCFixedAlloc* _TempDataStr512();
 TARNWICK_API CHCFixedAlloc* _TempData512B();
 TARNWICK_API CHCFixedAlloc* _TempData1024B();
 
+namespace detail {
+// Keeps the scratch pools alive while the statics of every translation unit
+// that includes this header live: the first of these objects builds the
+// pools, the last one destroyed frees them. So a static string, in the
+// library or in a host, whatever the order of initialisation, never
+// outlives its pool.
+class TARNWICK_API PoolLifetime {
+ public:
+  PoolLifetime();
+  ~PoolLifetime();
+
+ private:
+  PoolLifetime(const PoolLifetime&);
+  PoolLifetime& operator=(const PoolLifetime&);
+};
+static PoolLifetime s_poolLifetime;
+}  // namespace detail
+
 // ---------------------------------------------------------------------------
 // CHCString
 // ---------------------------------------------------------------------------
