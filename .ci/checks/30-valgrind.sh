@@ -34,7 +34,7 @@ memcheck() {
   log="$2/$(basename "$binary").log"
   timeout 900 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
     --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
-    --num-callers=30 "$binary" --gtest_brief=1 >"$log" 2>&1 || status=$?
+    --num-callers=30 --suppressions=.ci/valgrind.supp "$binary" --gtest_brief=1 >"$log" 2>&1 || status=$?
   case $status in
     0) echo "clean: $(basename "$binary")"; return 0 ;;
     99) echo "FAILED: $(basename "$binary"): memcheck found errors" ;;

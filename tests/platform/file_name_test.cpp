@@ -2,6 +2,7 @@
 // they are; Windows reads them in the ANSI code page, so a GBK or UTF-8 name
 // becomes the same Unicode name on disk either way.
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <system_error>
 
@@ -20,6 +21,10 @@ struct NameCase {
   int codePage;
   const char* name;  // "中文.pkg" in that code page
 };
+
+// Named for test output; the default would print the struct's raw bytes,
+// padding included.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
 
 class FileNameTest : public ::testing::TestWithParam<NameCase> {
  protected:
