@@ -3,6 +3,9 @@
 // memory LoadFromJson takes for a large buffer.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +62,83 @@ void BM_NewAccessors(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
 BENCHMARK(BM_NewAccessors)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The calling thread's CPU time in milliseconds, as the runs above count it.
+double ThreadMs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The ratio of 100,000 additions to 10,000, both sizes timed within each
+// iteration so that the machine's load changes both alike. Every timed
+// round is preceded by an untimed one of the same size, so that each starts
+// from the heap a round of its own size leaves behind, as in the runs of one
+// size above. Reports the median time of each size over the iterations and
+// their ratio. `round(n)` does one round and returns its timed part in ms.
+template <class Round>
+void ReportRatio(benchmark::State& state, Round round) {
+  std::vector<double> small, large;
+  for (auto _ : state) {
+    round(10000);
+    small.push_back(round(10000));
+    round(100000);
+    large.push_back(round(100000));
+  }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double t10 = median(small), t100 = median(large);
+  state.counters["ms_10000"] = t10;
+  state.counters["ms_100000"] = t100;
+  state.counters["ratio"] = t100 / t10;
+}
+
+// A fresh model each round; its destruction is not timed.
+template <class Add>
+void AddRatio(benchmark::State& state, Add add) {
+  ReportRatio(state, [&](int n) {
+    CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
+    const double start = ThreadMs();
+    for (int i = 0; i < n; ++i) add(model.get());
+    const double stop = ThreadMs();
+    model.reset();
+    return stop - start;
+  });
+}
+void BM_AddRatio_Views(benchmark::State& state) {
+  AddRatio(state, [](CHCGeoModel* m) {
+    m->BufferViews()->AddBufferView(new CglTFBufferView(nullptr, 0, false, CglTFBufferView::eTargetNone));
+  });
+}
+void BM_AddRatio_Accessors(benchmark::State& state) {
+  AddRatio(state, [](CHCGeoModel* m) { m->Accessors()->AddAccessor(new CglTFAccessor()); });
+}
+void BM_AddRatio_Meshes(benchmark::State& state) {
+  AddRatio(state, [](CHCGeoModel* m) { m->Meshes()->AddMesh(new CglTFMesh()); });
+}
+void BM_AddRatio_Nodes(benchmark::State& state) {
+  AddRatio(state, [](CHCGeoModel* m) { m->Nodes()->AddNode(new CglTFNode()); });
+}
+// The caller's part alone, for reference: the n accessors made (and then
+// deleted, untimed).
+void BM_AddRatio_NewAccessors(benchmark::State& state) {
+  ReportRatio(state, [](int n) {
+    std::vector<CglTFAccessor*> made;
+    made.reserve(static_cast<std::size_t>(n));
+    const double start = ThreadMs();
+    for (int i = 0; i < n; ++i) made.push_back(new CglTFAccessor());
+    const double stop = ThreadMs();
+    for (CglTFAccessor* a : made) delete a;
+    return stop - start;
+  });
+}
+BENCHMARK(BM_AddRatio_NewAccessors)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRatio_Views)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRatio_Accessors)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRatio_Meshes)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRatio_Nodes)->Iterations(31)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddViews)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddAccessors)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddMeshes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
