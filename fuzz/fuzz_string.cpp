@@ -245,7 +245,9 @@ class Session {
         const bool fromSelf = in_.ConsumeBool() && len > 0;
         const bool toSelf = in_.ConsumeBool() && len > 0;
         const int kFrom = fromSelf ? in_.ConsumeIntegralInRange(0, len) : 0;
-        const int kTo = toSelf ? in_.ConsumeIntegralInRange(0, len) : 0;
+        // A replacement from the string is one of its last 16 bytes at most,
+        // so one Replace grows the text 16 times at most.
+        const int kTo = toSelf ? in_.ConsumeIntegralInRange(std::max(0, len - 16), len) : 0;
         const std::string from = fromSelf ? CText(m.substr(static_cast<std::size_t>(kFrom))) : CText(Text(8));
         const std::string to = toSelf ? CText(m.substr(static_cast<std::size_t>(kTo))) : CText(Text(16));
         const char* base = s;
