@@ -32,20 +32,18 @@ void AddItems(benchmark::State& state, Add add) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
 
-void BM_AddViews(benchmark::State& state) {
-  AddItems(state, [](CHCGeoModel* m) {
-    m->BufferViews()->AddBufferView(new CglTFBufferView(nullptr, 0, false, CglTFBufferView::eTargetNone));
-  });
+// One unnamed item of each kind added to a model.
+void AddView(CHCGeoModel* m) {
+  m->BufferViews()->AddBufferView(new CglTFBufferView(nullptr, 0, false, CglTFBufferView::eTargetNone));
 }
-void BM_AddAccessors(benchmark::State& state) {
-  AddItems(state, [](CHCGeoModel* m) { m->Accessors()->AddAccessor(new CglTFAccessor()); });
-}
-void BM_AddMeshes(benchmark::State& state) {
-  AddItems(state, [](CHCGeoModel* m) { m->Meshes()->AddMesh(new CglTFMesh()); });
-}
-void BM_AddNodes(benchmark::State& state) {
-  AddItems(state, [](CHCGeoModel* m) { m->Nodes()->AddNode(new CglTFNode()); });
-}
+void AddAccessor(CHCGeoModel* m) { m->Accessors()->AddAccessor(new CglTFAccessor()); }
+void AddMesh(CHCGeoModel* m) { m->Meshes()->AddMesh(new CglTFMesh()); }
+void AddNode(CHCGeoModel* m) { m->Nodes()->AddNode(new CglTFNode()); }
+
+void BM_AddViews(benchmark::State& state) { AddItems(state, AddView); }
+void BM_AddAccessors(benchmark::State& state) { AddItems(state, AddAccessor); }
+void BM_AddMeshes(benchmark::State& state) { AddItems(state, AddMesh); }
+void BM_AddNodes(benchmark::State& state) { AddItems(state, AddNode); }
 // The reference for the ratio: only making the n accessors the benchmarks
 // above hand over (the caller's part of each addition), kept in a vector.
 void BM_NewAccessors(benchmark::State& state) {
@@ -107,20 +105,10 @@ void AddRatio(benchmark::State& state, Add add) {
     return stop - start;
   });
 }
-void BM_AddRatio_Views(benchmark::State& state) {
-  AddRatio(state, [](CHCGeoModel* m) {
-    m->BufferViews()->AddBufferView(new CglTFBufferView(nullptr, 0, false, CglTFBufferView::eTargetNone));
-  });
-}
-void BM_AddRatio_Accessors(benchmark::State& state) {
-  AddRatio(state, [](CHCGeoModel* m) { m->Accessors()->AddAccessor(new CglTFAccessor()); });
-}
-void BM_AddRatio_Meshes(benchmark::State& state) {
-  AddRatio(state, [](CHCGeoModel* m) { m->Meshes()->AddMesh(new CglTFMesh()); });
-}
-void BM_AddRatio_Nodes(benchmark::State& state) {
-  AddRatio(state, [](CHCGeoModel* m) { m->Nodes()->AddNode(new CglTFNode()); });
-}
+void BM_AddRatio_Views(benchmark::State& state) { AddRatio(state, AddView); }
+void BM_AddRatio_Accessors(benchmark::State& state) { AddRatio(state, AddAccessor); }
+void BM_AddRatio_Meshes(benchmark::State& state) { AddRatio(state, AddMesh); }
+void BM_AddRatio_Nodes(benchmark::State& state) { AddRatio(state, AddNode); }
 // The caller's part alone, for reference: the n accessors made (and then
 // deleted, untimed).
 void BM_AddRatio_NewAccessors(benchmark::State& state) {
