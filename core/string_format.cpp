@@ -183,17 +183,15 @@ int Max(int a, std::int64_t b) { return b > a ? static_cast<int>(b > INT_MAX / 2
 // A wide character argument. Where wint_t is narrower than int (16 bits on
 // Windows) the caller's value was promoted to int, and reading it as wint_t
 // would be undefined.
-template <bool Promoted = (sizeof(wint_t) < sizeof(int))>
-wchar_t NextWideCharOf(va_list* args);
+template <bool Promoted>
+struct WideCharArg {
+  static wchar_t Next(va_list* args) { return static_cast<wchar_t>(va_arg(*args, int)); }
+};
 template <>
-inline wchar_t NextWideCharOf<true>(va_list* args) {
-  return static_cast<wchar_t>(va_arg(*args, int));
-}
-template <>
-inline wchar_t NextWideCharOf<false>(va_list* args) {
-  return static_cast<wchar_t>(va_arg(*args, wint_t));
-}
-wchar_t NextWideChar(va_list* args) { return NextWideCharOf<>(args); }
+struct WideCharArg<false> {
+  static wchar_t Next(va_list* args) { return static_cast<wchar_t>(va_arg(*args, wint_t)); }
+};
+wchar_t NextWideChar(va_list* args) { return WideCharArg<(sizeof(wint_t) < sizeof(int))>::Next(args); }
 
 // Formats one integer conversion with the argument type the C library reads.
 void AppendInteger(std::string& out, const Spec& spec, va_list* args) {

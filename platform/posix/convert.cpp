@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 
 constexpr int kEncodings = 4;
+constexpr std::size_t kPieceBytes = 256;  // a multiple of every unit size
 constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 const char* CharsetName(Encoding e, bool utf8Ansi) {
@@ -184,8 +185,17 @@ std::size_t Convert(Encoding from, Encoding to, const void* in, std::size_t inBy
   char* src = const_cast<char*>(static_cast<const char*>(in));
   std::size_t left = inBytes;
   while (left > 0) {
-    const int err = sink.Run(cd, &src, &left);
-    if (err == 0) break;
+    // iconv is fed bounded pieces: after a bad character a multi-step
+    // conversion works out how much input it consumed by going over its
+    // input again, so one long call would cost time in proportion to the
+    // text for every bad character.
+    std::size_t pieceLeft = left < kPieceBytes ? left : kPieceBytes;
+    const std::size_t piece = pieceLeft;
+    const int err = sink.Run(cd, &src, &pieceLeft);
+    left -= piece - pieceLeft;
+    if (err == 0) continue;
+    // A character cut by the end of the piece: the next piece starts at it.
+    if (err == EINVAL && left > pieceLeft) continue;
     if (err != EILSEQ && err != EINVAL) return 0;
     PutReplacement(sink, to);
     const std::size_t skip = SkipLength(from, src, left);

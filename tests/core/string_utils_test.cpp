@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,41 @@ TEST(StringUtils, AnsiIsUtf8WhenSelected) {
   char out[16];
   EXPECT_EQ(U::Unicode2Ansi(L"\u00e9", out, 16), 3);
   EXPECT_STREQ(out, "\xc3\xa9");
+}
+
+}  // namespace
+
+namespace {
+
+// Long texts are converted piece by piece: characters that straddle a piece
+// boundary, and bad bytes anywhere, must come out as in one piece.
+TEST(StringUtils, LongTextsConvertAcrossPieceBoundaries) {
+  using TarnwickLib::CHCString;
+  for (int lead : {0, 1, 2, 3}) {
+    std::string gbk(lead, 'x');
+    for (int i = 0; i < 700; ++i) gbk += "\xd6\xd0";  // 中
+    CHCString s(gbk.c_str());
+    wchar_t* w = s.AllocSysString();
+    EXPECT_EQ(TarnwickLib::TwSysStringLen(w), static_cast<unsigned>(lead + 700)) << "lead " << lead;
+    CHCString back(w);
+    TarnwickLib::TwSysFreeString(w);
+    EXPECT_EQ(std::string(back), gbk) << "lead " << lead;
+  }
+  std::string bad;
+  for (int i = 0; i < 400; ++i) bad += "a\xff";
+  CHCString s(bad.c_str());
+  wchar_t* w = s.AllocSysString();
+  CHCString back(w);
+  TarnwickLib::TwSysFreeString(w);
+  std::string expected;
+  for (int i = 0; i < 400; ++i) expected += "a?";
+  EXPECT_EQ(std::string(back), expected);
+  tarnwick_test::CodePageScope utf8(65001);
+  std::string text(1, 'x');
+  for (int i = 0; i < 300; ++i) text += "\xe4\xb8\xad\xf0\x9f\x98\x80";  // 中 and an emoji
+  wchar_t* w8 = CHCString(text.c_str()).AllocSysString();
+  EXPECT_EQ(std::string(CHCString(w8)), text);
+  TarnwickLib::TwSysFreeString(w8);
 }
 
 }  // namespace
