@@ -38,7 +38,7 @@ namespace {
 
 enum class Size { kNone, khh, kh, kl, kll, kj, kz, kt, kL, kI64 };
 
-struct Spec {
+struct Directive {
   std::string flags;  // as written, without '*'
   int hashes = 0;
   int width = 0;
@@ -60,63 +60,63 @@ bool IsConversionAfterFarPrefix(char c) { return c && std::strchr("sScCdiouxXpne
 
 // Parses one conversion after its '%'. Returns false when the format ends
 // inside it. '*' widths and precisions are taken from the arguments.
-bool ParseSpec(const char*& p, va_list* args, Spec& spec) {
+bool ParseDirective(const char*& p, va_list* args, Directive& directive) {
   for (;; ++p) {
     const char c = *p;
     if (c == '-' || c == '+' || c == '0' || c == ' ' || c == '#') {
-      if (c == '#') ++spec.hashes;
-      spec.flags += c;
+      if (c == '#') ++directive.hashes;
+      directive.flags += c;
     } else if (c == '*') {
       int w = va_arg(*args, int);
       if (w < 0) {
-        spec.flags += '-';
+        directive.flags += '-';
         w = w == INT_MIN ? INT_MAX / 2 : -w;
       }
-      spec.width = w > INT_MAX / 2 ? INT_MAX / 2 : w;
-      spec.hasWidth = true;
+      directive.width = w > INT_MAX / 2 ? INT_MAX / 2 : w;
+      directive.hasWidth = true;
     } else {
       break;
     }
   }
-  if (!spec.hasWidth) {
+  if (!directive.hasWidth) {
     while (*p >= '0' && *p <= '9') {
-      spec.width = ClampAdd(spec.width, *p++ - '0');
-      spec.hasWidth = true;
+      directive.width = ClampAdd(directive.width, *p++ - '0');
+      directive.hasWidth = true;
     }
   }
   if (*p == '.') {
     ++p;
-    spec.hasPrecision = true;
+    directive.hasPrecision = true;
     if (*p == '*') {
       ++p;
       const int prec = va_arg(*args, int);
       if (prec < 0) {
-        spec.hasPrecision = false;  // a negative precision counts as none
+        directive.hasPrecision = false;  // a negative precision counts as none
       } else {
-        spec.precision = prec > INT_MAX / 2 ? INT_MAX / 2 : prec;
+        directive.precision = prec > INT_MAX / 2 ? INT_MAX / 2 : prec;
       }
     } else {
-      while (*p >= '0' && *p <= '9') spec.precision = ClampAdd(spec.precision, *p++ - '0');
+      while (*p >= '0' && *p <= '9') directive.precision = ClampAdd(directive.precision, *p++ - '0');
     }
   }
   for (;;) {
     const char c = *p;
     if (c == 'I' && p[1] == '6' && p[2] == '4') {
-      spec.size = Size::kI64;
+      directive.size = Size::kI64;
       p += 3;
     } else if (c == 'h') {
-      spec.size = p[1] == 'h' ? Size::khh : Size::kh;
+      directive.size = p[1] == 'h' ? Size::khh : Size::kh;
       p += p[1] == 'h' ? 2 : 1;
-      spec.narrowPrefix = true;
+      directive.narrowPrefix = true;
     } else if (c == 'l') {
-      spec.size = p[1] == 'l' ? Size::kll : Size::kl;
+      directive.size = p[1] == 'l' ? Size::kll : Size::kl;
       p += p[1] == 'l' ? 2 : 1;
-      spec.widePrefix = spec.size == Size::kl;
+      directive.widePrefix = directive.size == Size::kl;
     } else if (c == 'j' || c == 'z' || c == 't') {
-      spec.size = c == 'j' ? Size::kj : (c == 'z' ? Size::kz : Size::kt);
+      directive.size = c == 'j' ? Size::kj : (c == 'z' ? Size::kz : Size::kt);
       ++p;
     } else if (c == 'L') {
-      spec.size = Size::kL;
+      directive.size = Size::kL;
       ++p;
     } else if ((c == 'F' || c == 'N') && IsConversionAfterFarPrefix(p[1])) {
       ++p;  // far and near pointer prefixes mean nothing here
@@ -125,18 +125,18 @@ bool ParseSpec(const char*& p, va_list* args, Spec& spec) {
     }
   }
   if (*p == '\0') return false;
-  spec.conv = *p++;
+  directive.conv = *p++;
   return true;
 }
 
 // The C format for one conversion: flags, width and precision as numbers.
-std::string CFormat(const Spec& spec, const char* length, char conv) {
+std::string CFormat(const Directive& directive, const char* length, char conv) {
   std::string f = "%";
-  f += spec.flags;
-  if (spec.hasWidth) f += std::to_string(spec.width);
-  if (spec.hasPrecision) {
+  f += directive.flags;
+  if (directive.hasWidth) f += std::to_string(directive.width);
+  if (directive.hasPrecision) {
     f += '.';
-    f += std::to_string(spec.precision);
+    f += std::to_string(directive.precision);
   }
   f += length;
   f += conv;
@@ -164,17 +164,17 @@ std::string WideToAnsi(const wchar_t* text, std::size_t units) {
   return s;
 }
 
-// Pads or cuts already-converted text as %s with the spec's width (and, for
+// Pads or cuts already-converted text as %s with the directive's width (and, for
 // strings, precision in bytes) would.
-void AppendText(std::string& out, const Spec& spec, const std::string& text, bool applyPrecision) {
-  Spec s = spec;
+void AppendText(std::string& out, const Directive& directive, const std::string& text, bool applyPrecision) {
+  Directive s = directive;
   if (!applyPrecision) s.hasPrecision = false;
   AppendC(out, CFormat(s, "", 's'), text.c_str());
 }
 
-int CharsOrStringEstimate(const Spec& spec, std::int64_t count) {
-  if (spec.hasPrecision && spec.precision != 0 && count > spec.precision) count = spec.precision;
-  if (count < spec.width) count = spec.width;
+int CharsOrStringEstimate(const Directive& directive, std::int64_t count) {
+  if (directive.hasPrecision && directive.precision != 0 && count > directive.precision) count = directive.precision;
+  if (count < directive.width) count = directive.width;
   return count > INT_MAX / 2 ? INT_MAX / 2 : static_cast<int>(count);
 }
 
@@ -194,47 +194,47 @@ struct WideCharArg<false> {
 wchar_t NextWideChar(va_list* args) { return WideCharArg<(sizeof(wint_t) < sizeof(int))>::Next(args); }
 
 // Formats one integer conversion with the argument type the C library reads.
-void AppendInteger(std::string& out, const Spec& spec, va_list* args) {
-  const bool isSigned = spec.conv == 'd' || spec.conv == 'i';
-  switch (spec.size) {
+void AppendInteger(std::string& out, const Directive& directive, va_list* args) {
+  const bool isSigned = directive.conv == 'd' || directive.conv == 'i';
+  switch (directive.size) {
     case Size::kI64:
     case Size::kll:
       if (isSigned) {
-        AppendC(out, CFormat(spec, "ll", spec.conv), va_arg(*args, long long));
+        AppendC(out, CFormat(directive, "ll", directive.conv), va_arg(*args, long long));
       } else {
-        AppendC(out, CFormat(spec, "ll", spec.conv), va_arg(*args, unsigned long long));
+        AppendC(out, CFormat(directive, "ll", directive.conv), va_arg(*args, unsigned long long));
       }
       break;
     case Size::kl:
       if (isSigned) {
-        AppendC(out, CFormat(spec, "l", spec.conv), va_arg(*args, long));
+        AppendC(out, CFormat(directive, "l", directive.conv), va_arg(*args, long));
       } else {
-        AppendC(out, CFormat(spec, "l", spec.conv), va_arg(*args, unsigned long));
+        AppendC(out, CFormat(directive, "l", directive.conv), va_arg(*args, unsigned long));
       }
       break;
     case Size::kj:
-      AppendC(out, CFormat(spec, "j", spec.conv), va_arg(*args, std::intmax_t));
+      AppendC(out, CFormat(directive, "j", directive.conv), va_arg(*args, std::intmax_t));
       break;
     case Size::kz:
-      AppendC(out, CFormat(spec, "z", spec.conv), va_arg(*args, std::size_t));
+      AppendC(out, CFormat(directive, "z", directive.conv), va_arg(*args, std::size_t));
       break;
     case Size::kt:
-      AppendC(out, CFormat(spec, "t", spec.conv), va_arg(*args, std::ptrdiff_t));
+      AppendC(out, CFormat(directive, "t", directive.conv), va_arg(*args, std::ptrdiff_t));
       break;
     case Size::khh:
-      AppendC(out, CFormat(spec, "hh", spec.conv), va_arg(*args, int));
+      AppendC(out, CFormat(directive, "hh", directive.conv), va_arg(*args, int));
       break;
     case Size::kh:
-      AppendC(out, CFormat(spec, "h", spec.conv), va_arg(*args, int));
+      AppendC(out, CFormat(directive, "h", directive.conv), va_arg(*args, int));
       break;
     default:
-      AppendC(out, CFormat(spec, "", spec.conv), va_arg(*args, int));
+      AppendC(out, CFormat(directive, "", directive.conv), va_arg(*args, int));
       break;
   }
 }
 
-void StoreCount(const Spec& spec, va_list* args, std::size_t count) {
-  switch (spec.size) {
+void StoreCount(const Directive& directive, va_list* args, std::size_t count) {
+  switch (directive.size) {
     case Size::khh:
       *va_arg(*args, signed char*) = static_cast<signed char>(count);
       break;
@@ -264,12 +264,12 @@ void StoreCount(const Spec& spec, va_list* args, std::size_t count) {
 }
 
 // Formats one conversion into `out` and returns its estimate.
-int FormatOne(std::string& out, const Spec& spec, va_list* args) {
-  const int widthPrec = spec.width + (spec.hasPrecision ? spec.precision : 0);
-  switch (spec.conv) {
+int FormatOne(std::string& out, const Directive& directive, va_list* args) {
+  const int widthPrec = directive.width + (directive.hasPrecision ? directive.precision : 0);
+  switch (directive.conv) {
     case 'c':
     case 'C': {
-      const bool wide = spec.conv == 'C' ? !spec.narrowPrefix : spec.widePrefix;
+      const bool wide = directive.conv == 'C' ? !directive.narrowPrefix : directive.widePrefix;
       std::string ch;
       if (wide) {
         const wchar_t w = NextWideChar(args);
@@ -279,42 +279,42 @@ int FormatOne(std::string& out, const Spec& spec, va_list* args) {
       }
       if (ch[0] == '\0') {
         // A NUL is written like any character (the text then ends there).
-        Spec bare = spec;
+        Directive bare = directive;
         bare.hasPrecision = false;
         AppendC(out, CFormat(bare, "", 'c'), 0);
       } else {
-        AppendText(out, spec, ch, false);
+        AppendText(out, directive, ch, false);
       }
-      return CharsOrStringEstimate(spec, 2);
+      return CharsOrStringEstimate(directive, 2);
     }
     case 's':
     case 'S': {
-      const bool wide = spec.conv == 'S' ? !spec.narrowPrefix : spec.widePrefix;
+      const bool wide = directive.conv == 'S' ? !directive.narrowPrefix : directive.widePrefix;
       if (wide) {
         const wchar_t* w = va_arg(*args, const wchar_t*);
         if (w == nullptr) {
-          AppendText(out, spec, "(null)", true);
-          return CharsOrStringEstimate(spec, 6);
+          AppendText(out, directive, "(null)", true);
+          return CharsOrStringEstimate(directive, 6);
         }
         // With a precision the array may end there: read no further.
-        std::size_t units = spec.hasPrecision && spec.precision > 0
-                                ? wcsnlen(w, static_cast<std::size_t>(spec.precision))
+        std::size_t units = directive.hasPrecision && directive.precision > 0
+                                ? wcsnlen(w, static_cast<std::size_t>(directive.precision))
                                 : std::wcslen(w);
         const std::size_t count = units;
-        if (spec.hasPrecision && static_cast<std::size_t>(spec.precision) < units) units = spec.precision;
-        AppendText(out, spec, WideToAnsi(w, units), false);
-        return CharsOrStringEstimate(spec, count == 0 ? 1 : static_cast<std::int64_t>(count));
+        if (directive.hasPrecision && static_cast<std::size_t>(directive.precision) < units) units = directive.precision;
+        AppendText(out, directive, WideToAnsi(w, units), false);
+        return CharsOrStringEstimate(directive, count == 0 ? 1 : static_cast<std::int64_t>(count));
       }
       const char* s = va_arg(*args, const char*);
       if (s == nullptr) {
-        AppendText(out, spec, "(null)", true);
-        return CharsOrStringEstimate(spec, 6);
+        AppendText(out, directive, "(null)", true);
+        return CharsOrStringEstimate(directive, 6);
       }
-      AppendC(out, CFormat(spec, "", 's'), s);
-      const std::size_t len = spec.hasPrecision && spec.precision > 0
-                                  ? strnlen(s, static_cast<std::size_t>(spec.precision))
+      AppendC(out, CFormat(directive, "", 's'), s);
+      const std::size_t len = directive.hasPrecision && directive.precision > 0
+                                  ? strnlen(s, static_cast<std::size_t>(directive.precision))
                                   : std::strlen(s);
-      return CharsOrStringEstimate(spec, len == 0 ? 1 : static_cast<std::int64_t>(len));
+      return CharsOrStringEstimate(directive, len == 0 ? 1 : static_cast<std::int64_t>(len));
     }
     case 'd':
     case 'i':
@@ -322,10 +322,10 @@ int FormatOne(std::string& out, const Spec& spec, va_list* args) {
     case 'x':
     case 'X':
     case 'o':
-      AppendInteger(out, spec, args);
+      AppendInteger(out, directive, args);
       return Max(32, widthPrec);
     case 'p':
-      AppendC(out, CFormat(spec, "", 'p'), va_arg(*args, void*));
+      AppendC(out, CFormat(directive, "", 'p'), va_arg(*args, void*));
       return Max(32, widthPrec);
     case 'e':
     case 'E':
@@ -335,19 +335,19 @@ int FormatOne(std::string& out, const Spec& spec, va_list* args) {
     case 'F':
     case 'a':
     case 'A':
-      if (spec.size == Size::kL) {
-        AppendC(out, CFormat(spec, "L", spec.conv), va_arg(*args, long double));
+      if (directive.size == Size::kL) {
+        AppendC(out, CFormat(directive, "L", directive.conv), va_arg(*args, long double));
       } else {
-        AppendC(out, CFormat(spec, "", spec.conv), va_arg(*args, double));
+        AppendC(out, CFormat(directive, "", directive.conv), va_arg(*args, double));
       }
-      if (spec.conv == 'f') return Max(128, 312 + static_cast<std::int64_t>(spec.hasPrecision ? spec.precision : 0));
+      if (directive.conv == 'f') return Max(128, 312 + static_cast<std::int64_t>(directive.hasPrecision ? directive.precision : 0));
       return Max(128, widthPrec);
     case 'n':
-      StoreCount(spec, args, out.size());
+      StoreCount(directive, args, out.size());
       return 0;
     default:
       // Not a conversion: it stands for itself and takes no argument.
-      out += spec.conv;
+      out += directive.conv;
       return 0;
   }
 }
@@ -382,10 +382,10 @@ void CHCString::FormatV(const char* format, va_list argList) {
       ++p;
       continue;
     }
-    Spec spec;
-    if (!ParseSpec(p, &args, spec)) break;  // a '%' at the end stops the scan
-    estimate += 2 * spec.hashes;
-    estimate += FormatOne(out, spec, &args);
+    Directive directive;
+    if (!ParseDirective(p, &args, directive)) break;  // a '%' at the end stops the scan
+    estimate += 2 * directive.hashes;
+    estimate += FormatOne(out, directive, &args);
   }
   va_end(args);
 
