@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs the Debian packages that building and testing Tarnwick needs, where
-# they are missing. Safe to run again; does nothing when all are present.
+# they are missing, and any further packages named as arguments (a check's own
+# needs). Safe to run again; does nothing when all are present.
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
@@ -8,6 +9,7 @@ packages=(
   libgeographiclib-dev                   # geodesy oracle in the tests
   libcli11-dev                           # the tarnwick command-line tool
   libbenchmark-dev                       # bench/
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

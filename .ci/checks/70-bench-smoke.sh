@@ -4,19 +4,7 @@
 # figures of this run mean nothing; docs/PERFORMANCE.md says how to measure.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-packages=(libbenchmark-dev rapidjson-dev nlohmann-json3-dev libsimdjson-dev
-          libgeographiclib-dev libproj-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash scripts/deps.sh rapidjson-dev nlohmann-json3-dev libsimdjson-dev libproj-dev
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BUILD_BENCH=ON \
   -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_EXAMPLES=OFF -DTARNWICK_BUILD_TOOLS=OFF >/dev/null
