@@ -132,8 +132,12 @@ class LockGuard {
 // ---- Debugger output --------------------------------------------------------------
 
 // Sends one line of text to the installed debug-output sink (see
-// TarnwickLib::SetDebugOutputSink in the public core header).
+// TarnwickLib::SetDebugOutputSink in the public core header). The sink and
+// its state are the same on every system (platform/debug_output.cpp).
 void DebugOutput(const char* text);
+// The system's own debugger output, the sink used until a host installs one:
+// one implementation per operating system.
+void SystemDebugOutput(const char* text, void* context);
 
 }  // namespace platform
 }  // namespace TarnwickLib

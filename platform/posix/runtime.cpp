@@ -44,33 +44,12 @@ bool DebuggerAttached() {
   return attached;
 }
 
-void DefaultSink(const char* text, void*) {
-  if (DebuggerAttached()) std::fprintf(stderr, "%s\n", text);
-}
-
-struct SinkState {
-  std::mutex mutex;
-  DebugOutputSink sink = DefaultSink;
-  void* context = nullptr;
-};
-
-SinkState& Sink() {
-  static SinkState* state = new SinkState();  // lives to the end of the process
-  return *state;
-}
-
 }  // namespace
 
-void DebugOutput(const char* text) {
-  SinkState& s = Sink();
-  DebugOutputSink sink;
-  void* context;
-  {
-    std::lock_guard<std::mutex> guard(s.mutex);
-    sink = s.sink;
-    context = s.context;
-  }
-  sink(text ? text : "", context);
+// Written to standard error only while a debugger is attached, as a debugger
+// shows it; silent otherwise.
+void SystemDebugOutput(const char* text, void*) {
+  if (DebuggerAttached()) std::fprintf(stderr, "%s\n", text);
 }
 
 }  // namespace platform
@@ -78,12 +57,6 @@ void DebugOutput(const char* text) {
 bool SetAnsiCodePage(int codePage) { return platform::SetAnsiCodePage(codePage); }
 int GetAnsiCodePage() { return platform::AnsiCodePage(); }
 
-void SetDebugOutputSink(DebugOutputSink sink, void* context) {
-  platform::SinkState& s = platform::Sink();
-  std::lock_guard<std::mutex> guard(s.mutex);
-  s.sink = sink ? sink : platform::DefaultSink;
-  s.context = sink ? context : nullptr;
-}
 
 // A system string is one malloc block: a 32-bit byte length, the wide
 // characters, and a wide NUL. The handle points at the first character.

@@ -55,48 +55,15 @@ void Lock::Leave() { LeaveCriticalSection(Section(storage_)); }
 
 // ---- Debugger output ---------------------------------------------------------------
 
-namespace {
-
 // The system's own debugger output: a debugger shows the text, and without
 // one the call does nothing visible.
-void DefaultSink(const char* text, void*) { OutputDebugStringA(text); }
-
-struct SinkState {
-  Lock lock;
-  DebugOutputSink sink = DefaultSink;
-  void* context = nullptr;
-};
-
-SinkState& Sink() {
-  static SinkState* state = new SinkState();  // lives to the end of the process
-  return *state;
-}
-
-}  // namespace
-
-void DebugOutput(const char* text) {
-  SinkState& s = Sink();
-  DebugOutputSink sink;
-  void* context;
-  {
-    LockGuard guard(s.lock);
-    sink = s.sink;
-    context = s.context;
-  }
-  sink(text ? text : "", context);
-}
+void SystemDebugOutput(const char* text, void*) { OutputDebugStringA(text); }
 
 }  // namespace platform
 
 bool SetAnsiCodePage(int codePage) { return platform::SetAnsiCodePage(codePage); }
 int GetAnsiCodePage() { return platform::AnsiCodePage(); }
 
-void SetDebugOutputSink(DebugOutputSink sink, void* context) {
-  platform::SinkState& s = platform::Sink();
-  platform::LockGuard guard(s.lock);
-  s.sink = sink ? sink : platform::DefaultSink;
-  s.context = sink ? context : nullptr;
-}
 
 // ---- System strings ------------------------------------------------------------------
 //
