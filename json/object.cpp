@@ -1,6 +1,8 @@
 // CMyJsonObj: an ordered list of members. See tarnwick/json.h.
 #include <cstring>
+#include <new>
 
+#include "core/string_access.h"
 #include "json/reader.h"
 #include "json/record.h"
 #include "json/tree.h"
@@ -26,8 +28,8 @@ bool KeyEquals(const CHCString& key, const char* segment, std::size_t length) {
 // The first member of `object` whose key is the `length` bytes at `segment`,
 // or -1.
 int FindMember(const CMyJsonObjRecord* object, const char* segment, std::size_t length) {
-  for (int i = 0; i < object->keys.Count(); ++i) {
-    if (KeyEquals(object->keys[i], segment, length)) return i;
+  for (int i = 0; i < object->members.Count(); ++i) {
+    if (KeyEquals(object->members[i].key, segment, length)) return i;
   }
   return -1;
 }
@@ -39,7 +41,28 @@ const char* FindSeparator(const char* path) {
   return path;
 }
 
+// Where the record starts in a block that holds handle and record.
+constexpr std::size_t kObjRecordOffset =
+    (sizeof(CMyJsonObj) + alignof(CMyJsonObjRecord) - 1) / alignof(CMyJsonObjRecord) *
+    alignof(CMyJsonObjRecord);
+
 }  // namespace
+
+CMyJsonObj* CMyJsonAccess::NewObject() {
+  void* block = ::operator new(kObjRecordOffset + sizeof(CMyJsonObjRecord));
+  CMyJsonObjRecord* record = new (static_cast<char*>(block) + kObjRecordOffset) CMyJsonObjRecord;
+  record->inHandleBlock = true;
+  return new (block) CMyJsonObj(record);
+}
+
+void* CMyJsonObj::operator new(std::size_t size) { return ::operator new(size); }
+void* CMyJsonObj::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return ::operator new(size, std::nothrow);
+}
+void CMyJsonObj::operator delete(void* block) noexcept { ::operator delete(block); }
+void CMyJsonObj::operator delete(void* block, const std::nothrow_t&) noexcept {
+  ::operator delete(block);
+}
 
 CMyJsonObj::CMyJsonObj() : m_pRecord(new CMyJsonObjRecord) {}
 
@@ -55,56 +78,78 @@ CMyJsonObj::CMyJsonObj(const CMyJsonObj& src) : m_pRecord(new CMyJsonObjRecord) 
 
 CMyJsonObj::~CMyJsonObj() {
   json::ReleaseMembers(m_pRecord);
-  delete m_pRecord;
+  if (m_pRecord->inHandleBlock) {
+    m_pRecord->~CMyJsonObjRecord();
+  } else {
+    delete m_pRecord;
+  }
 }
 
 CMyJsonObj& CMyJsonObj::operator=(const CMyJsonObj& src) {
   // Copy first, so that src may live inside this object.
   CMyJsonObj copy(src);
-  CMyJsonAccess::SwapRecords(this, &copy);
+  CHCStringAccess::Swap(m_pRecord->errorMessage, Rec(&copy)->errorMessage);
+  m_pRecord->members.Swap(Rec(&copy)->members);
   return *this;
 }
 
 void CMyJsonObj::AddItem(const char* key, CMyJsonValue* value) {
-  if (value == nullptr) value = new CMyJsonValue();
-  json::AppendMember(m_pRecord, CHCString(OrEmpty(key)), value);
+  if (value == nullptr) value = json::NewValue();
+  CHCString name;
+  try {
+    name = OrEmpty(key);
+  } catch (...) {
+    delete value;
+    throw;
+  }
+  json::AppendMember(m_pRecord, name, value);
 }
 
-void CMyJsonObj::AddItem(const char* key) { AddItem(key, new CMyJsonValue()); }
+void CMyJsonObj::AddItem(const char* key) { AddItem(key, json::NewValue()); }
 
 void CMyJsonObj::AddItem(const char* key, const char* text) {
-  AddItem(key, new CMyJsonValue(text));
+  CMyJsonValue* value = json::NewValue();
+  try {
+    Rec(value)->kind = kJsonString;
+    Rec(value)->string = text;  // a null text gives the empty string
+  } catch (...) {
+    delete value;
+    throw;
+  }
+  AddItem(key, value);
 }
 
 void CMyJsonObj::AddItem(const char* key, double number) {
-  AddItem(key, new CMyJsonValue(number));
+  AddItem(key, json::NewNumber(number));
 }
 
-void CMyJsonObj::AddItem(const char* key, int number) { AddItem(key, new CMyJsonValue(number)); }
+void CMyJsonObj::AddItem(const char* key, int number) { AddItem(key, json::NewNumber(number)); }
 
-void CMyJsonObj::AddItem(const char* key, bool flag) { AddItem(key, new CMyJsonValue(flag)); }
+void CMyJsonObj::AddItem(const char* key, bool flag) { AddItem(key, json::NewBool(flag)); }
 
 void CMyJsonObj::AddItem(const char* key, CMyJsonValue* const* items, int count) {
   AddItem(key, new CMyJsonValue(items, count));
 }
 
-void CMyJsonObj::AddItem(const char* key, CMyJsonObj* obj) { AddItem(key, new CMyJsonValue(obj)); }
+void CMyJsonObj::AddItem(const char* key, CMyJsonObj* obj) {
+  AddItem(key, json::NewObjectValue(obj != nullptr ? obj : json::NewObject()));
+}
 
 void CMyJsonObj::DelItem(const char* key) {
   key = OrEmpty(key);
   int i = FindMember(m_pRecord, key, std::strlen(key));
   if (i < 0) return;
-  CMyJsonValue* value = m_pRecord->values[i];
-  m_pRecord->values.RemoveAt(i);
-  m_pRecord->keys.RemoveAt(i);
+  CMyJsonValue* value = m_pRecord->members[i].value;
+  m_pRecord->members.RemoveAt(i);
   delete value;
 }
 
-int CMyJsonObj::ValueCount() const { return m_pRecord->values.Count(); }
+int CMyJsonObj::ValueCount() const { return m_pRecord->members.Count(); }
 
 void CMyJsonObj::Item(int index, CHCString& key, CMyJsonValue*& value) const {
-  key = m_pRecord->keys[index];
-  value = m_pRecord->values[index];
+  const CMyJsonMember& member = m_pRecord->members[index];
+  key = member.key;
+  value = member.value;
 }
 
 bool CMyJsonObj::Value(const char* path, CMyJsonValue*& value) const {
@@ -114,7 +159,7 @@ bool CMyJsonObj::Value(const char* path, CMyJsonValue*& value) const {
     const char* separator = FindSeparator(path);
     int i = FindMember(current, path, static_cast<std::size_t>(separator - path));
     if (i < 0) return false;
-    CMyJsonValue* found = current->values[i];
+    CMyJsonValue* found = current->members[i].value;
     if (*separator == '\0') {
       value = found;
       return true;
@@ -125,7 +170,16 @@ bool CMyJsonObj::Value(const char* path, CMyJsonValue*& value) const {
   }
 }
 
-CMyJsonObj* CMyJsonObj::Clone() const { return new CMyJsonObj(*this); }
+CMyJsonObj* CMyJsonObj::Clone() const {
+  CMyJsonObj* copy = json::NewObject();
+  try {
+    json::DeepCopy(this, copy);
+  } catch (...) {
+    delete copy;
+    throw;
+  }
+  return copy;
+}
 
 CHCString CMyJsonObj::GetErrMsg() const { return m_pRecord->errorMessage; }
 
@@ -137,10 +191,7 @@ bool CMyJsonObj::Load(const char* text) {
   bool ok = json::ReadObjectText(text, &parsed, &message);
   json::ReleaseMembers(m_pRecord);
   m_pRecord->errorMessage = message;  // empty on success
-  if (ok) {
-    m_pRecord->keys.Swap(Rec(&parsed)->keys);
-    m_pRecord->values.Swap(Rec(&parsed)->values);
-  }
+  if (ok) m_pRecord->members.Swap(Rec(&parsed)->members);
   return ok;
 }
 

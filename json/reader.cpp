@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "core/string_access.h"
 #include "json/tree.h"
 #include "platform/platform.h"
 
@@ -171,9 +172,12 @@ bool ReadNumber(const char* p, const char** end, double* value) {
 // slot: it never grows and never costs more than a hash and a compare.
 class StringCache {
  public:
+  // Sets *out, an empty string, to the `length` bytes at text.
   void Get(const char* text, int length, CHCString* out) {
-    if (length == 0 || length > kMaxBytes) {
-      *out = CHCString(text, length);
+    if (length == 0) return;
+    if (length > kMaxBytes) {
+      CHCString fresh(text, length);
+      CHCStringAccess::Swap(*out, fresh);
       return;
     }
     std::uint32_t hash = 2166136261u;
@@ -183,7 +187,8 @@ class StringCache {
     CHCString& slot = slots_[(hash ^ (hash >> 15)) & (kSlots - 1)];
     if (slot.GetLength() != length ||
         std::memcmp(static_cast<const char*>(slot), text, static_cast<std::size_t>(length)) != 0) {
-      slot = CHCString(text, length);
+      CHCString fresh(text, length);
+      CHCStringAccess::Swap(slot, fresh);  // the old text goes with `fresh`
     }
     *out = slot;
   }
@@ -194,9 +199,9 @@ class StringCache {
   CHCString slots_[kSlots];
 };
 
-// A string whose opening quotation mark lies just before p. Fails when the
-// text ends before the closing quotation mark; otherwise *end is the byte
-// after it.
+// A string whose opening quotation mark lies just before p, read into *out,
+// an empty string. Fails when the text ends before the closing quotation
+// mark; otherwise *end is the byte after it.
 bool ReadString(const char* p, const char** end, CHCString* out, StringCache* cache) {
   const char* begin = p;
   bool translate = false;
@@ -234,14 +239,16 @@ bool ReadString(const char* p, const char** end, CHCString* out, StringCache* ca
       q += n;
     }
   }
-  *out = CHCString(text.data(), static_cast<int>(text.size()));
+  CHCString fresh(text.data(), static_cast<int>(text.size()));
+  CHCStringAccess::Swap(*out, fresh);
   return true;
 }
 
-// A string value sharing the text of s.
-CMyJsonValue* NewString(const CHCString& s) {
-  CMyJsonValue* value = new CMyJsonValue(static_cast<const char*>(nullptr));
-  Rec(value)->string = s;
+// A string value taking over the text of s (s is left empty).
+CMyJsonValue* NewString(CHCString* s) {
+  CMyJsonValue* value = NewValue();
+  Rec(value)->kind = kJsonString;
+  CHCStringAccess::Swap(Rec(value)->string, *s);
   return value;
 }
 
@@ -249,10 +256,7 @@ class Reader {
  public:
   explicit Reader(const char* text) : p_(text) {}
   ~Reader() {
-    for (std::size_t i = 1; i < open_.size(); ++i) {
-      delete open_[i].object;
-      open_[i].object = nullptr;
-    }
+    for (CMyJsonMember& member : members_) delete member.value;
     for (CMyJsonValue* item : items_) delete item;
   }
   Reader(const Reader&) = delete;
@@ -262,13 +266,13 @@ class Reader {
   const CHCString& Message() const { return message_; }
 
  private:
-  // An object or array being read. Frames after the first own their content:
-  // an object its object, an array the items from firstItem on in items_.
+  // An object or array being read. Its members (from `first` on in
+  // members_) or items (from `first` on in items_) stay on those stacks, and
+  // the reader's to destroy, until it is complete.
   struct Open {
-    CMyJsonObj* object;  // null for an array
-    std::size_t firstItem;
+    bool object;
+    std::size_t first;
     const char* startMark;
-    CHCString key;  // the key whose value is the container opened next
   };
   enum EStep { kObjectStart, kMember, kAfterMember, kArrayStart, kElement, kAfterElement, kDone,
                kFailed };
@@ -287,11 +291,18 @@ class Reader {
   bool ReadScalar(CMyJsonValue** value);
   // Appends an item to the innermost array; takes it over, also on failure.
   void PushItem(CMyJsonValue* item);
+  // Moves the members of the innermost object from the stack into `into`,
+  // which has none; the list gets exactly the room they need.
+  void MoveMembers(CMyJsonObjRecord* into);
 
   const char* p_;
+  CMyJsonObj* root_ = nullptr;
   std::vector<Open> open_;
-  // The items of every open array, innermost last: one stack for all, so an
-  // array costs no list of its own while it is read.
+  // The members of every open object and the items of every open array,
+  // innermost last: one stack for each, so a container costs no list of its
+  // own while it is read, and then one of its exact size. The member whose
+  // value is a container being read waits with a null value.
+  std::vector<CMyJsonMember> members_;
   std::vector<CMyJsonValue*> items_;
   CHCString message_;
   StringCache strings_;
@@ -304,7 +315,8 @@ bool Reader::Read(CMyJsonObj* root) {
     return false;
   }
   ++p_;
-  open_.push_back(Open{root, 0, nullptr, CHCString()});
+  root_ = root;
+  open_.push_back(Open{true, 0, nullptr});
   EStep step = kObjectStart;
   while (step != kDone && step != kFailed) {
     switch (step) {
@@ -320,7 +332,7 @@ bool Reader::Read(CMyJsonObj* root) {
   if (step == kDone) return true;
   if (message_.IsEmpty()) {
     for (std::size_t i = open_.size(); i-- > 0;) {
-      if (open_[i].object != nullptr) {
+      if (open_[i].object) {
         Fail(kNoClosingBrace, open_[i].startMark);
         break;
       }
@@ -344,9 +356,9 @@ Reader::EStep Reader::ObjectStart() {
 // The cursor stands on a key's opening quotation mark.
 Reader::EStep Reader::Member() {
   ++p_;
-  CHCString key;
+  members_.emplace_back();
   const char* end;
-  if (!ReadString(p_, &end, &key, &strings_)) return Fail(kBadKey, p_);
+  if (!ReadString(p_, &end, &members_.back().key, &strings_)) return Fail(kBadKey, p_);
   p_ = SkipBlanks(end);
   if (*p_ != ':') return Fail(kNoColon, p_);
   p_ = SkipBlanks(p_ + 1);
@@ -355,17 +367,16 @@ Reader::EStep Reader::Member() {
   switch (*p_) {
     case '{':
     case '[':
-      open_.back().key = key;
       return Nest(*p_ == '{');
     case ',':
     case '}':
-      value = new CMyJsonValue();
+      value = NewValue();
       break;
     default:
       if (!ReadScalar(&value)) return kFailed;
       break;
   }
-  AppendMember(Rec(open_.back().object), key, value);
+  members_.back().value = value;
   return kAfterMember;
 }
 
@@ -433,27 +444,48 @@ Reader::EStep Reader::AfterElement() {
 Reader::EStep Reader::Nest(bool object) {
   if (open_.size() >= static_cast<std::size_t>(CMyJsonObj::kMaxDepth)) return Fail(kTooDeep, p_);
   ++p_;
-  open_.push_back(Open{nullptr, items_.size(), nullptr, CHCString()});
-  if (!object) return kArrayStart;
-  open_.back().object = new CMyJsonObj();
-  return kObjectStart;
+  open_.push_back(Open{object, object ? members_.size() : items_.size(), nullptr});
+  return object ? kObjectStart : kArrayStart;
+}
+
+void Reader::MoveMembers(CMyJsonObjRecord* into) {
+  const std::size_t first = open_.back().first;
+  into->members.Reserve(static_cast<int>(members_.size() - first));
+  for (std::size_t i = first; i < members_.size(); ++i) {
+    into->members.Push(CMyJsonMember());  // within the room reserved: no failure
+    CMyJsonMember& moved = into->members[into->members.Count() - 1];
+    CHCStringAccess::Swap(moved.key, members_[i].key);
+    moved.value = members_[i].value;
+    members_[i].value = nullptr;
+  }
+  members_.resize(first);
 }
 
 // The innermost container is complete: it becomes a value of its parent.
 Reader::EStep Reader::Complete() {
-  if (open_.size() == 1) return kDone;
+  if (open_.size() == 1) {
+    MoveMembers(Rec(root_));
+    return kDone;
+  }
   Open& done = open_.back();
   CMyJsonValue* value;
-  if (done.object != nullptr) {
-    value = new CMyJsonValue(done.object);
-    done.object = nullptr;
+  if (done.object) {
+    CMyJsonObj* object = NewObject();
+    try {
+      MoveMembers(Rec(object));
+    } catch (...) {
+      delete object;
+      throw;
+    }
+    value = NewObjectValue(object);
   } else {
     // The items stay on the stack (and ours to destroy) until the array has
     // room for all of them; then they move over without a failure point.
-    const std::size_t first = done.firstItem;
+    const std::size_t first = done.first;
     const int count = static_cast<int>(items_.size() - first);
-    value = new CMyJsonValue(static_cast<CMyJsonValue* const*>(nullptr), 0);
+    value = NewValue();
     CMyJsonValueRecord* array = Rec(value);
+    array->kind = kJsonArray;
     try {
       array->items.Reserve(count);
     } catch (...) {
@@ -464,9 +496,8 @@ Reader::EStep Reader::Complete() {
     items_.resize(first);
   }
   open_.pop_back();
-  Open& parent = open_.back();
-  if (parent.object != nullptr) {
-    AppendMember(Rec(parent.object), parent.key, value);
+  if (open_.back().object) {
+    members_.back().value = value;
     return kAfterMember;
   }
   PushItem(value);
@@ -483,17 +514,17 @@ bool Reader::ReadScalar(CMyJsonValue** value) {
       return false;
     }
     p_ = end;
-    *value = NewString(text);
+    *value = NewString(&text);
     return true;
   }
   if (p_[0] == 't' && p_[1] == 'r' && p_[2] == 'u' && p_[3] == 'e') {
     p_ += 4;
-    *value = new CMyJsonValue(true);
+    *value = NewBool(true);
     return true;
   }
   if (p_[0] == 'f' && p_[1] == 'a' && p_[2] == 'l' && p_[3] == 's' && p_[4] == 'e') {
     p_ += 5;
-    *value = new CMyJsonValue(false);
+    *value = NewBool(false);
     return true;
   }
   double number;
@@ -502,7 +533,7 @@ bool Reader::ReadScalar(CMyJsonValue** value) {
     return false;
   }
   p_ = end;
-  *value = new CMyJsonValue(number);
+  *value = NewNumber(number);
   return true;
 }
 

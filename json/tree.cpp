@@ -1,5 +1,6 @@
 #include "json/tree.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -10,11 +11,14 @@ namespace {
 // Values waiting to be destroyed, chained through their records so that the
 // walk needs no memory of its own. A value is detached from its parent before
 // it joins the list, and its children join before it is deleted, so every
-// destructor the walk runs finds nothing left to destroy.
+// destructor the walk runs finds nothing left to destroy. The link is kept in
+// the bytes of the number, which a value on its way out no longer needs.
+static_assert(sizeof(CMyJsonValue*) <= sizeof(double), "the link must fit the number");
+
 class PendingList {
  public:
   void Add(CMyJsonValue* value) {
-    Rec(value)->nextPending = head_;
+    std::memcpy(&Rec(value)->number, &head_, sizeof head_);
     head_ = value;
   }
   void TakeChildren(CMyJsonValueRecord* value) {
@@ -27,16 +31,14 @@ class PendingList {
     }
   }
   void TakeMembers(CMyJsonObjRecord* object) {
-    for (int i = 0; i < object->values.Count(); ++i) Add(object->values[i]);
-    object->values.Clear();
-    object->keys.Clear();
+    for (int i = 0; i < object->members.Count(); ++i) Add(object->members[i].value);
+    object->members.Clear();
   }
   void DestroyAll() {
     while (head_ != nullptr) {
       CMyJsonValue* value = head_;
       CMyJsonValueRecord* rec = Rec(value);
-      head_ = rec->nextPending;
-      rec->nextPending = nullptr;
+      std::memcpy(&head_, &rec->number, sizeof head_);
       TakeChildren(rec);
       delete value;
     }
@@ -80,14 +82,15 @@ class Copier {
         dst->flag = src->flag;
         break;
       case kJsonArray:
+        dst->items.Reserve(src->items.Count());
         for (int i = 0; i < src->items.Count(); ++i) {
-          CMyJsonValue* item = new CMyJsonValue();
+          CMyJsonValue* item = NewValue();
           AppendItem(dst, item);
           work_.push_back(std::make_pair(src->items[i], item));
         }
         break;
       case kJsonObject:
-        dst->object = new CMyJsonObj();
+        dst->object = NewObject();
         Members(Rec(src->object), Rec(dst->object));
         break;
       default:
@@ -96,10 +99,11 @@ class Copier {
   }
   void Members(const CMyJsonObjRecord* src, CMyJsonObjRecord* dst) {
     dst->errorMessage = src->errorMessage;
-    for (int i = 0; i < src->values.Count(); ++i) {
-      CMyJsonValue* value = new CMyJsonValue();
-      AppendMember(dst, src->keys[i], value);
-      work_.push_back(std::make_pair(src->values[i], value));
+    dst->members.Reserve(src->members.Count());
+    for (int i = 0; i < src->members.Count(); ++i) {
+      CMyJsonValue* value = NewValue();
+      AppendMember(dst, src->members[i].key, value);
+      work_.push_back(std::make_pair(src->members[i].value, value));
     }
   }
 
@@ -127,15 +131,11 @@ void DeepCopy(const CMyJsonObj* src, CMyJsonObj* dst) { Copier().CopyObject(src,
 
 void AppendMember(CMyJsonObjRecord* object, const CHCString& key, CMyJsonValue* value) {
   try {
-    object->values.Push(value);
+    CMyJsonMember member;
+    member.key = key;
+    member.value = value;
+    object->members.Push(member);
   } catch (...) {
-    delete value;
-    throw;
-  }
-  try {
-    object->keys.Push(key);
-  } catch (...) {
-    object->values.RemoveAt(object->values.Count() - 1);
     delete value;
     throw;
   }

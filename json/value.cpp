@@ -1,5 +1,5 @@
 // CMyJsonValue: one value of a JSON tree. See tarnwick/json.h.
-#include <memory>
+#include <new>
 
 #include "json/record.h"
 #include "json/tree.h"
@@ -7,6 +7,63 @@
 namespace TarnwickLib {
 
 using json::Rec;
+
+namespace {
+
+// Where the record starts in a block that holds handle and record.
+constexpr std::size_t kValueRecordOffset =
+    (sizeof(CMyJsonValue) + alignof(CMyJsonValueRecord) - 1) / alignof(CMyJsonValueRecord) *
+    alignof(CMyJsonValueRecord);
+
+}  // namespace
+
+CMyJsonValue* CMyJsonAccess::NewValue() {
+  void* block = ::operator new(kValueRecordOffset + sizeof(CMyJsonValueRecord));
+  CMyJsonValueRecord* record =
+      new (static_cast<char*>(block) + kValueRecordOffset) CMyJsonValueRecord;
+  record->inHandleBlock = true;
+  return new (block) CMyJsonValue(record);
+}
+
+void* CMyJsonValue::operator new(std::size_t size) { return ::operator new(size); }
+void* CMyJsonValue::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return ::operator new(size, std::nothrow);
+}
+void CMyJsonValue::operator delete(void* block) noexcept { ::operator delete(block); }
+void CMyJsonValue::operator delete(void* block, const std::nothrow_t&) noexcept {
+  ::operator delete(block);
+}
+
+namespace json {
+
+CMyJsonValue* NewNumber(double number) {
+  CMyJsonValue* value = NewValue();
+  Rec(value)->kind = kJsonNumber;
+  Rec(value)->number = number;
+  return value;
+}
+
+CMyJsonValue* NewBool(bool flag) {
+  CMyJsonValue* value = NewValue();
+  Rec(value)->kind = kJsonBool;
+  Rec(value)->flag = flag;
+  return value;
+}
+
+CMyJsonValue* NewObjectValue(CMyJsonObj* object) {
+  CMyJsonValue* value;
+  try {
+    value = NewValue();
+  } catch (...) {
+    delete object;
+    throw;
+  }
+  Rec(value)->kind = kJsonObject;
+  Rec(value)->object = object;
+  return value;
+}
+
+}  // namespace json
 
 CMyJsonValue::CMyJsonValue() : m_pRecord(new CMyJsonValueRecord) {}
 
@@ -76,7 +133,11 @@ CMyJsonValue::CMyJsonValue(const CMyJsonValue& src) : m_pRecord(new CMyJsonValue
 
 CMyJsonValue::~CMyJsonValue() {
   json::ReleaseChildren(m_pRecord);
-  delete m_pRecord;
+  if (m_pRecord->inHandleBlock) {
+    m_pRecord->~CMyJsonValueRecord();
+  } else {
+    delete m_pRecord;
+  }
 }
 
 CMyJsonValue& CMyJsonValue::operator=(const CMyJsonValue& src) {
@@ -106,7 +167,16 @@ void CMyJsonValue::ValueArr(CMyJsonValue** /*items*/, int& count) const {
   count = ValueArrLength();
 }
 
-CMyJsonValue* CMyJsonValue::Clone() const { return new CMyJsonValue(*this); }
+CMyJsonValue* CMyJsonValue::Clone() const {
+  CMyJsonValue* copy = json::NewValue();
+  try {
+    json::DeepCopy(this, copy);
+  } catch (...) {
+    delete copy;
+    throw;
+  }
+  return copy;
+}
 
 void CMyJsonValue::CopyFrom(const CMyJsonValue* src) {
   if (src == nullptr) return;

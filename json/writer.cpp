@@ -159,9 +159,9 @@ class Writer {
     const CMyJsonValueRecord* array;
     int next;  // index of the next member or item
     int depth;
-    int Count() const { return object != nullptr ? object->values.Count() : array->items.Count(); }
+    int Count() const { return object != nullptr ? object->members.Count() : array->items.Count(); }
     const CMyJsonValue* Handle(int i) const {
-      return object != nullptr ? object->values[i] : array->items[i];
+      return object != nullptr ? object->members[i].value : array->items[i];
     }
     const CMyJsonValueRecord* Item(int i) const { return Rec(Handle(i)); }
   };
@@ -187,7 +187,7 @@ class Writer {
     if (top.object != nullptr) {
       if (formatted_) Tabs(top.depth + 1);
       out_ += '"';
-      const CHCString& key = top.object->keys[top.next];
+      const CHCString& key = top.object->members[top.next].key;
       out_.append(static_cast<const char*>(key), static_cast<std::size_t>(key.GetLength()));
       out_ += "\":";
     } else if (formatted_ && item->kind == kJsonObject) {

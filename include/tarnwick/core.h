@@ -286,6 +286,9 @@ class TARNWICK_API CHCString {
   friend TARNWICK_API CHCString operator+(const char*, const CHCString&);
   friend TARNWICK_API CHCString operator+(const CHCString&, char);
   friend TARNWICK_API CHCString operator+(char, const CHCString&);
+  // The library's own containers move strings between slots without
+  // touching the reference count (core/string_access.h).
+  friend struct CHCStringAccess;
 
   char* m_pchData;
 };

@@ -40,6 +40,9 @@
 #ifndef TARNWICK_JSON_H_
 #define TARNWICK_JSON_H_
 
+#include <cstddef>
+#include <new>
+
 #include "tarnwick/core.h"
 #include "tarnwick/export.h"
 
@@ -116,8 +119,20 @@ class TARNWICK_API CMyJsonValue {
   // the old content goes). A null src changes nothing.
   void CopyFrom(const CMyJsonValue* src);
 
+  // Values the library creates keep their record in the same heap block as
+  // the handle. Every value is allocated and freed by the library's own
+  // allocation functions, whoever writes the new or delete; the placement
+  // and nothrow forms work as usual.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
+  static void operator delete(void*, void*) noexcept {}
+
  private:
   friend struct CMyJsonAccess;
+  explicit CMyJsonValue(CMyJsonValueRecord* record) : m_pRecord(record) {}
   CMyJsonValueRecord* m_pRecord;
 };
 
@@ -222,8 +237,18 @@ class TARNWICK_API CMyJsonObj {
   //   {"a":1,<LF>"b":[{"c":true},{"c":true}]}
   CHCString CreateJson(bool formatted) const;
 
+  // As for CMyJsonValue: objects the library creates share one block with
+  // their record; the library allocates and frees every object.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
+  static void operator delete(void*, void*) noexcept {}
+
  private:
   friend struct CMyJsonAccess;
+  explicit CMyJsonObj(CMyJsonObjRecord* record) : m_pRecord(record) {}
   CMyJsonObjRecord* m_pRecord;
 };
 

@@ -1,0 +1,21 @@
+// Moves between the library's own string slots. A string is one pointer, so
+// exchanging two strings needs no reference count change: the reader hands
+// each key and text from its work stack to the tree this way.
+#ifndef TARNWICK_CORE_STRING_ACCESS_H_
+#define TARNWICK_CORE_STRING_ACCESS_H_
+
+#include "tarnwick/core.h"
+
+namespace TarnwickLib {
+
+struct CHCStringAccess {
+  static void Swap(CHCString& a, CHCString& b) noexcept {
+    char* p = a.m_pchData;
+    a.m_pchData = b.m_pchData;
+    b.m_pchData = p;
+  }
+};
+
+}  // namespace TarnwickLib
+
+#endif  // TARNWICK_CORE_STRING_ACCESS_H_
