@@ -14,6 +14,18 @@ struct CHCStringAccess {
     a.m_pchData = b.m_pchData;
     b.m_pchData = p;
   }
+  // Drops the text of s and keeps `link` in its place, for a walk that
+  // chains values about to be destroyed. s must get an empty text back
+  // through TakeLink before anything else reads or destroys it.
+  static void StoreLink(CHCString& s, void* link) noexcept {
+    s.Release();
+    s.m_pchData = static_cast<char*>(link);
+  }
+  static void* TakeLink(CHCString& s) noexcept {
+    void* link = s.m_pchData;
+    s.Init();
+    return link;
+  }
 };
 
 }  // namespace TarnwickLib

@@ -1,11 +1,19 @@
 // The growable array behind every list of the JSON records: it starts with no
 // storage; when an insertion finds it full, the capacity becomes
-// count + max(8, min(count, 16384)) unless reserved in advance. Items keep insertion order; removing one
-// moves the later ones up; clearing keeps the storage.
+// count + max(8, min(count, 16384)) unless reserved in advance. Items keep
+// insertion order; removing one moves the later ones up; clearing keeps the
+// storage.
+//
+// The array itself is one pointer: count and capacity live at the front of
+// its storage block. A tree holds one such list per value (most of them
+// empty) and one per object, so this keeps every value's record a word
+// smaller than a pointer-count-capacity triple would.
 #ifndef TARNWICK_JSON_GROW_ARRAY_H_
 #define TARNWICK_JSON_GROW_ARRAY_H_
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace TarnwickLib {
@@ -14,74 +22,108 @@ namespace json {
 template <class T>
 class GrowArray {
  public:
-  GrowArray() : data_(nullptr), count_(0), capacity_(0) {}
-  ~GrowArray() { delete[] data_; }
+  GrowArray() : block_(nullptr) {}
+  ~GrowArray() { Free(block_); }
   GrowArray(const GrowArray&) = delete;
   GrowArray& operator=(const GrowArray&) = delete;
 
-  int Count() const { return count_; }
-  int Capacity() const { return capacity_; }
-  T& operator[](int i) { return data_[i]; }
-  const T& operator[](int i) const { return data_[i]; }
-  T* Data() { return data_; }
+  int Count() const { return block_ != nullptr ? block_->count : 0; }
+  int Capacity() const { return block_ != nullptr ? block_->capacity : 0; }
+  // REQUIRES: 0 <= i < Count().
+  T& operator[](int i) { return Items(block_)[i]; }
+  const T& operator[](int i) const { return Items(block_)[i]; }
 
   // Makes room for at least `capacity` items in one step (no effect when
   // there is room already); later insertions grow by the rule above.
   void Reserve(int capacity) {
-    if (capacity > capacity_) Resize(capacity);
+    if (capacity > Capacity()) Resize(capacity);
   }
   void Push(const T& item) {
-    if (count_ == capacity_) Grow();
-    data_[count_++] = item;
+    if (Count() == Capacity()) Grow();
+    Items(block_)[block_->count] = item;
+    ++block_->count;
   }
   // REQUIRES: 0 <= i < Count().
   void RemoveAt(int i) {
-    for (int j = i + 1; j < count_; ++j) data_[j - 1] = data_[j];
-    --count_;
-    data_[count_] = T();  // drop the moved-out copy (a shared string's reference)
+    T* items = Items(block_);
+    const int count = block_->count;
+    for (int j = i + 1; j < count; ++j) items[j - 1] = items[j];
+    block_->count = count - 1;
+    items[count - 1] = T();  // drop the moved-out copy (a shared string's reference)
   }
   // Sets the count to 0 and keeps the storage. Items are reset so that no
   // stale copy (a string's reference) outlives the clear.
   void Clear() {
-    for (int i = 0; i < count_; ++i) data_[i] = T();
-    count_ = 0;
+    if (block_ == nullptr) return;
+    T* items = Items(block_);
+    for (int i = 0; i < block_->count; ++i) items[i] = T();
+    block_->count = 0;
   }
   // Exchanges contents with other (no copying).
   void Swap(GrowArray& other) {
-    T* d = data_;
-    data_ = other.data_;
-    other.data_ = d;
-    int n = count_;
-    count_ = other.count_;
-    other.count_ = n;
-    n = capacity_;
-    capacity_ = other.capacity_;
-    other.capacity_ = n;
+    Block* b = block_;
+    block_ = other.block_;
+    other.block_ = b;
   }
 
  private:
-  void Grow() {
-    int step = count_ < 8 ? 8 : (count_ < 16384 ? count_ : 16384);
-    if (count_ > INT_MAX - step) throw std::bad_alloc();
-    Resize(count_ + step);
+  // The front of the storage; the items follow at the next multiple of
+  // their alignment.
+  struct Block {
+    int count;
+    int capacity;
+  };
+  static constexpr std::size_t kItemsOffset =
+      (sizeof(Block) + alignof(T) - 1) / alignof(T) * alignof(T);
+
+  static T* Items(Block* block) {
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(block) + kItemsOffset);
+  }
+  static const T* Items(const Block* block) {
+    return reinterpret_cast<const T*>(reinterpret_cast<const char*>(block) + kItemsOffset);
   }
 
+  void Grow() {
+    const int count = Count();
+    int step = count < 8 ? 8 : (count < 16384 ? count : 16384);
+    if (count > INT_MAX - step) throw std::bad_alloc();
+    Resize(count + step);
+  }
+
+  // New storage of `capacity` items, every one of them constructed, holding
+  // copies of the current items; the old storage goes only once the new one
+  // is complete.
   void Resize(int capacity) {
-    T* data = new T[capacity];
+    if (static_cast<std::size_t>(capacity) > (SIZE_MAX - kItemsOffset) / sizeof(T)) {
+      throw std::bad_alloc();
+    }
+    Block* block = static_cast<Block*>(
+        ::operator new(kItemsOffset + static_cast<std::size_t>(capacity) * sizeof(T)));
+    block->count = 0;
+    block->capacity = 0;  // items built so far, while building
+    T* items = Items(block);
     try {
-      for (int i = 0; i < count_; ++i) data[i] = data_[i];
+      for (; block->capacity < capacity; ++block->capacity) new (items + block->capacity) T();
+      const int count = Count();
+      const T* old = block_ != nullptr ? Items(block_) : nullptr;
+      for (int i = 0; i < count; ++i) items[i] = old[i];
+      block->count = count;
     } catch (...) {
-      delete[] data;
+      Free(block);
       throw;
     }
-    delete[] data_;
-    data_ = data;
-    capacity_ = capacity;
+    Free(block_);
+    block_ = block;
   }
 
-  T* data_;
-  int count_;
-  int capacity_;
+  static void Free(Block* block) noexcept {
+    if (block == nullptr) return;
+    T* items = Items(block);
+    for (int i = 0; i < block->capacity; ++i) items[i].~T();
+    ::operator delete(block);
+  }
+
+  Block* block_;
 };
 
 }  // namespace json

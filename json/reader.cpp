@@ -166,12 +166,19 @@ bool ReadNumber(const char* p, const char** end, double* value) {
   return true;
 }
 
-// The short strings of one text, remembered so that a key or string that
-// recurs ("bufferView", "VEC3") shares one buffer instead of taking a new
-// one each time. A fixed table where a newcomer replaces the string in its
-// slot: it never grows and never costs more than a hash and a compare.
+// The short strings of one text, each kept once, so that a key or string
+// that recurs ("bufferView", "VEC3", the id of an accessor that a mesh names
+// again) shares one buffer instead of taking a new one each time: a scene
+// repeats most of its short strings. An open-addressing table that lives for
+// one load and grows with the distinct short strings of the text (at most
+// half full, so a lookup takes one or two probes).
 class StringCache {
  public:
+  StringCache() = default;
+  ~StringCache() { delete[] slots_; }
+  StringCache(const StringCache&) = delete;
+  StringCache& operator=(const StringCache&) = delete;
+
   // Sets *out, an empty string, to the `length` bytes at text.
   void Get(const char* text, int length, CHCString* out) {
     if (length == 0) return;
@@ -180,23 +187,59 @@ class StringCache {
       CHCStringAccess::Swap(*out, fresh);
       return;
     }
+    if (2 * (count_ + 1) > capacity_) Grow();
+    CHCString* slot = Find(text, length);
+    if (slot->IsEmpty()) {
+      CHCString fresh(text, length);
+      CHCStringAccess::Swap(*slot, fresh);
+      ++count_;
+    }
+    *out = *slot;
+  }
+
+ private:
+  static constexpr int kMaxBytes = 32;
+  static constexpr std::size_t kFirstCapacity = 1024;
+
+  static std::size_t Hash(const char* text, int length) {
     std::uint32_t hash = 2166136261u;
     for (int i = 0; i < length; ++i) {
       hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
     }
-    CHCString& slot = slots_[(hash ^ (hash >> 15)) & (kSlots - 1)];
-    if (slot.GetLength() != length ||
-        std::memcmp(static_cast<const char*>(slot), text, static_cast<std::size_t>(length)) != 0) {
-      CHCString fresh(text, length);
-      CHCStringAccess::Swap(slot, fresh);  // the old text goes with `fresh`
-    }
-    *out = slot;
+    return hash ^ (hash >> 15);
   }
 
- private:
-  static constexpr int kSlots = 512;
-  static constexpr int kMaxBytes = 32;
-  CHCString slots_[kSlots];
+  // The slot holding the text, or the empty slot where it belongs.
+  CHCString* Find(const char* text, int length) const {
+    const std::size_t mask = capacity_ - 1;
+    for (std::size_t i = Hash(text, length) & mask;; i = (i + 1) & mask) {
+      CHCString& slot = slots_[i];
+      if (slot.IsEmpty()) return &slot;
+      if (slot.GetLength() == length &&
+          std::memcmp(static_cast<const char*>(slot), text, static_cast<std::size_t>(length)) ==
+              0) {
+        return &slot;
+      }
+    }
+  }
+
+  void Grow() {
+    const std::size_t capacity = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;
+    CHCString* old = slots_;
+    const std::size_t oldCapacity = capacity_;
+    slots_ = new CHCString[capacity];  // on failure the old table stays
+    capacity_ = capacity;
+    for (std::size_t i = 0; i < oldCapacity; ++i) {
+      if (!old[i].IsEmpty()) {
+        CHCStringAccess::Swap(*Find(old[i], old[i].GetLength()), old[i]);
+      }
+    }
+    delete[] old;
+  }
+
+  CHCString* slots_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t count_ = 0;
 };
 
 // A string whose opening quotation mark lies just before p, read into *out,

@@ -18,22 +18,28 @@ enum EJsonKind {
   kJsonObject = 5
 };
 
-// All members exist at once; the kind says which one is meaningful.
-// Invariant: an object value's object is never null; items is empty unless
-// the kind is array.
+// The kind says which member is meaningful. The string stays whatever the
+// kind (a value that was never a string has the empty string); the number of
+// a number value and the object of an object value share their bytes, as no
+// value is both, and are read only for their own kind.
+// Invariant: an object value's object is never null (but while the value is
+// being destroyed or changed); items is empty unless the kind is array.
 // The small members come first so that they share one word: a tree holds one
-// record per value, and handle and record together (56 bytes on 64-bit
-// systems) fit the heap's 64-byte blocks.
+// record per value, and handle and record together fill one 40-byte cell.
 struct CMyJsonValueRecord {
   int kind = kJsonEmpty;
   bool flag = false;
-  // The record lives in its handle's block (json::NewValue) rather than in a
-  // block of its own.
+  // The record lives in its handle's cell (json::NewValue) rather than in a
+  // heap block of its own.
   bool inHandleBlock = false;
   CHCString string;
-  double number = 0.0;
+  union {
+    double number = 0.0;
+    CMyJsonObj* object;
+  };
   json::GrowArray<CMyJsonValue*> items;
-  CMyJsonObj* object = nullptr;
+  // The object of an object value, else null.
+  CMyJsonObj* Object() const { return kind == kJsonObject ? object : nullptr; }
 };
 
 struct CMyJsonMember {
@@ -59,8 +65,9 @@ namespace json {
 inline CMyJsonValueRecord* Rec(const CMyJsonValue* v) { return CMyJsonAccess::Rec(v); }
 inline CMyJsonObjRecord* Rec(const CMyJsonObj* o) { return CMyJsonAccess::Rec(o); }
 
-// A new empty value or object whose record shares the handle's heap block:
-// one allocation instead of two. Both are freed with delete like any other.
+// A new empty value or object whose record shares the handle's cell (see
+// json/cells.h): one allocation instead of two. Both are freed with delete
+// like any other.
 inline CMyJsonValue* NewValue() { return CMyJsonAccess::NewValue(); }
 inline CMyJsonObj* NewObject() { return CMyJsonAccess::NewObject(); }
 // New values of one kind.

@@ -1,8 +1,9 @@
 #include "json/tree.h"
 
-#include <cstring>
 #include <utility>
 #include <vector>
+
+#include "core/string_access.h"
 
 namespace TarnwickLib {
 namespace json {
@@ -11,22 +12,20 @@ namespace {
 // Values waiting to be destroyed, chained through their records so that the
 // walk needs no memory of its own. A value is detached from its parent before
 // it joins the list, and its children join before it is deleted, so every
-// destructor the walk runs finds nothing left to destroy. The link is kept in
-// the bytes of the number, which a value on its way out no longer needs.
-static_assert(sizeof(CMyJsonValue*) <= sizeof(double), "the link must fit the number");
-
+// destructor the walk runs finds nothing left to destroy. A value gives up
+// its text when it joins, and the link is kept in the string's place.
 class PendingList {
  public:
   void Add(CMyJsonValue* value) {
-    std::memcpy(&Rec(value)->number, &head_, sizeof head_);
+    CHCStringAccess::StoreLink(Rec(value)->string, head_);
     head_ = value;
   }
   void TakeChildren(CMyJsonValueRecord* value) {
     for (int i = 0; i < value->items.Count(); ++i) Add(value->items[i]);
     value->items.Clear();
-    if (value->object != nullptr) {
-      TakeMembers(Rec(value->object));
-      delete value->object;
+    if (CMyJsonObj* object = value->Object()) {
+      TakeMembers(Rec(object));
+      delete object;
       value->object = nullptr;
     }
   }
@@ -38,7 +37,7 @@ class PendingList {
     while (head_ != nullptr) {
       CMyJsonValue* value = head_;
       CMyJsonValueRecord* rec = Rec(value);
-      std::memcpy(&head_, &rec->number, sizeof head_);
+      head_ = static_cast<CMyJsonValue*>(CHCStringAccess::TakeLink(rec->string));
       TakeChildren(rec);
       delete value;
     }
@@ -90,6 +89,7 @@ class Copier {
         }
         break;
       case kJsonObject:
+        dst->object = nullptr;  // never a number's bytes, should NewObject throw
         dst->object = NewObject();
         Members(Rec(src->object), Rec(dst->object));
         break;
@@ -113,7 +113,7 @@ class Copier {
 }  // namespace
 
 void ReleaseChildren(CMyJsonValueRecord* value) noexcept {
-  if (value->items.Count() == 0 && value->object == nullptr) return;
+  if (value->items.Count() == 0 && value->Object() == nullptr) return;
   PendingList list;
   list.TakeChildren(value);
   list.DestroyAll();

@@ -1,6 +1,7 @@
 // CMyJsonValue: one value of a JSON tree. See tarnwick/json.h.
 #include <new>
 
+#include "json/cells.h"
 #include "json/record.h"
 #include "json/tree.h"
 
@@ -10,15 +11,17 @@ using json::Rec;
 
 namespace {
 
-// Where the record starts in a block that holds handle and record.
+// Where the record starts in a cell that holds handle and record.
 constexpr std::size_t kValueRecordOffset =
     (sizeof(CMyJsonValue) + alignof(CMyJsonValueRecord) - 1) / alignof(CMyJsonValueRecord) *
     alignof(CMyJsonValueRecord);
+static_assert(kValueRecordOffset + sizeof(CMyJsonValueRecord) <= json::kCellBytes,
+              "a value fits one cell");
 
 }  // namespace
 
 CMyJsonValue* CMyJsonAccess::NewValue() {
-  void* block = ::operator new(kValueRecordOffset + sizeof(CMyJsonValueRecord));
+  void* block = json::AllocCell();
   CMyJsonValueRecord* record =
       new (static_cast<char*>(block) + kValueRecordOffset) CMyJsonValueRecord;
   record->inHandleBlock = true;
@@ -29,7 +32,13 @@ void* CMyJsonValue::operator new(std::size_t size) { return ::operator new(size)
 void* CMyJsonValue::operator new(std::size_t size, const std::nothrow_t&) noexcept {
   return ::operator new(size, std::nothrow);
 }
-void CMyJsonValue::operator delete(void* block) noexcept { ::operator delete(block); }
+void CMyJsonValue::operator delete(void* block) noexcept {
+  if (json::TakeDestroyed(block)) {
+    json::FreeCell(block);
+  } else {
+    ::operator delete(block);
+  }
+}
 void CMyJsonValue::operator delete(void* block, const std::nothrow_t&) noexcept {
   ::operator delete(block);
 }
@@ -97,7 +106,7 @@ CMyJsonValue::CMyJsonValue(CMyJsonValue* const* items, int count)
     m_pRecord->items.Reserve(count);
     for (taken = 0; taken < count; ++taken) {
       CMyJsonValue* item = items[taken];
-      json::AppendItem(m_pRecord, item != nullptr ? item : new CMyJsonValue());
+      json::AppendItem(m_pRecord, item != nullptr ? item : json::NewValue());
     }
   } catch (...) {
     // Every value handed over is ours: destroy the ones not yet appended.
@@ -133,11 +142,13 @@ CMyJsonValue::CMyJsonValue(const CMyJsonValue& src) : m_pRecord(new CMyJsonValue
 
 CMyJsonValue::~CMyJsonValue() {
   json::ReleaseChildren(m_pRecord);
-  if (m_pRecord->inHandleBlock) {
+  const bool inCell = m_pRecord->inHandleBlock;
+  if (inCell) {
     m_pRecord->~CMyJsonValueRecord();
   } else {
     delete m_pRecord;
   }
+  json::NoteDestroyed(this, inCell);  // for operator delete, which runs next
 }
 
 CMyJsonValue& CMyJsonValue::operator=(const CMyJsonValue& src) {
@@ -153,9 +164,11 @@ bool CMyJsonValue::IsBool() const { return m_pRecord->kind == kJsonBool; }
 bool CMyJsonValue::IsObj() const { return m_pRecord->kind == kJsonObject; }
 
 const char* CMyJsonValue::ValueStr() const { return m_pRecord->string; }
-double CMyJsonValue::ValueNumber() const { return m_pRecord->number; }
+double CMyJsonValue::ValueNumber() const {
+  return m_pRecord->kind == kJsonNumber ? m_pRecord->number : 0.0;
+}
 bool CMyJsonValue::ValueBool() const { return m_pRecord->flag; }
-CMyJsonObj* CMyJsonValue::ValueObj() const { return m_pRecord->object; }
+CMyJsonObj* CMyJsonValue::ValueObj() const { return m_pRecord->Object(); }
 
 int CMyJsonValue::ValueArrLength() const {
   return m_pRecord->kind == kJsonArray ? m_pRecord->items.Count() : 0;

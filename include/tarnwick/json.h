@@ -94,8 +94,8 @@ class TARNWICK_API CMyJsonValue {
   // None of these checks the kind; test it first. ValueStr gives the string
   // member (the empty string for a value that was never a string); its
   // characters stay valid until the value is changed or destroyed. On a value
-  // of another kind ValueNumber, ValueBool and ValueObj give unspecified
-  // results (here: 0, false, null unless the value held that kind before).
+  // of another kind ValueNumber gives 0, ValueObj null and ValueBool an
+  // unspecified result.
   const char* ValueStr() const;
   double ValueNumber() const;
   bool ValueBool() const;
