@@ -10,8 +10,8 @@
 // takes them, so a tree built on one thread and destroyed on another does
 // not make memory grow. Cells are reused, never returned to the system: the
 // memory of the largest set of trees alive at once stays with the process.
-// Under AddressSanitizer and ThreadSanitizer every cell is a heap block of
-// its own, so those tools see each value's lifetime.
+// Under AddressSanitizer every cell is a heap block of its own, so that it
+// sees each value's lifetime.
 #ifndef TARNWICK_JSON_CELLS_H_
 #define TARNWICK_JSON_CELLS_H_
 

@@ -2,7 +2,8 @@
 # ThreadSanitizer: a separate build of the library and the tests with
 # -fsanitize=thread, then the tests that share strings and pools between
 # threads (the hardening stress test on eight threads and the core's string
-# thread test). Any data race report fails the step.
+# thread test, the JSON trees moved between threads). Any data race report
+# fails the step.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export DEBIAN_FRONTEND=noninteractive
@@ -14,7 +15,7 @@ fi
 build=build-tsan
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=thread \
   -DTARNWICK_BUILD_EXAMPLES=OFF -DTARNWICK_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target test_hardening test_core
+cmake --build "$build" -j"$(nproc)" --target test_hardening test_core test_json
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 run() {
@@ -38,4 +39,5 @@ run() {
 }
 run "$build/tests/hardening/test_hardening" --gtest_filter='ThreadStress.*'
 run "$build/tests/core/test_core" --gtest_filter='StringThreads.*'
+run "$build/tests/json/test_json" --gtest_filter='JsonThreads.*'
 echo "ThreadSanitizer passed"

@@ -1,4 +1,5 @@
 // The document model: members, path lookup, ownership, copies.
+#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,99 @@ TEST(JsonObj, CloneAndAssignmentAreDeep) {
   EXPECT_TRUE(assigned.GetErrMsg().IsEmpty());
   CMyJsonObj copied(assigned);
   EXPECT_EQ(Compact(copied), "{\"x\":1}");
+}
+
+// Hosts allocate and free values and objects in every usual way; values the
+// library made (a clone) and values a host made are freed alike.
+TEST(JsonValue, EveryFormOfNewAndDelete) {
+  CMyJsonValue* plain = new CMyJsonValue("host");
+  CMyJsonValue* clone = plain->Clone();
+  delete plain;
+  EXPECT_STREQ(clone->ValueStr(), "host");
+  delete clone;
+
+  CMyJsonValue* quiet = new (std::nothrow) CMyJsonValue(2.0);
+  ASSERT_NE(quiet, nullptr);
+  EXPECT_EQ(quiet->ValueNumber(), 2.0);
+  delete quiet;
+
+  alignas(CMyJsonValue) unsigned char place[sizeof(CMyJsonValue)];
+  CMyJsonValue* placed = new (place) CMyJsonValue(true);
+  EXPECT_TRUE(placed->ValueBool());
+  placed->~CMyJsonValue();
+
+  CMyJsonObj* object = new CMyJsonObj();
+  object->AddItem("k", 1);
+  CMyJsonObj* objectClone = object->Clone();
+  delete object;
+  CMyJsonObj* quietObject = new (std::nothrow) CMyJsonObj(*objectClone);
+  delete objectClone;
+  ASSERT_NE(quietObject, nullptr);
+  EXPECT_EQ(Compact(*quietObject), "{\"k\":1}");
+  delete quietObject;
+
+  // A host value handed to a loaded tree, and a loaded value cloned out and
+  // freed by the host.
+  CMyJsonObj tree;
+  ASSERT_TRUE(tree.Load("{\"a\":[1,{\"b\":\"c\"}]}"));
+  tree.AddItem("h", new CMyJsonValue("d"));
+  CMyJsonValue* a = nullptr;
+  ASSERT_TRUE(tree.Value("a", a));
+  CMyJsonValue* item = a->ValueArrItem(1)->Clone();
+  tree.DelItem("a");
+  EXPECT_EQ(Compact(*item->ValueObj()), "{\"b\":\"c\"}");
+  delete item;
+  EXPECT_EQ(Compact(tree), "{\"h\":\"d\"}");
+}
+
+// On a value of another kind ValueNumber gives 0 and ValueObj null, also
+// after the value changed kind.
+TEST(JsonValue, QueriesOfAnotherKind) {
+  CMyJsonObj tree;
+  ASSERT_TRUE(tree.Load("{\"n\":5,\"o\":{\"x\":1},\"s\":\"t\",\"l\":[1],\"b\":true}"));
+  for (const char* key : {"o", "s", "l", "b"}) {
+    CMyJsonValue* v = nullptr;
+    ASSERT_TRUE(tree.Value(key, v));
+    EXPECT_EQ(v->ValueNumber(), 0.0) << key;
+  }
+  for (const char* key : {"n", "s", "l", "b"}) {
+    CMyJsonValue* v = nullptr;
+    ASSERT_TRUE(tree.Value(key, v));
+    EXPECT_EQ(v->ValueObj(), nullptr) << key;
+  }
+  CMyJsonValue* o = nullptr;
+  CMyJsonValue* n = nullptr;
+  ASSERT_TRUE(tree.Value("o", o));
+  ASSERT_TRUE(tree.Value("n", n));
+  o->CopyFrom(n);
+  EXPECT_EQ(o->ValueNumber(), 5.0);
+  EXPECT_EQ(o->ValueObj(), nullptr);
+  CMyJsonValue object(new CMyJsonObj());
+  n->CopyFrom(&object);
+  EXPECT_EQ(n->ValueNumber(), 0.0);
+  ASSERT_NE(n->ValueObj(), nullptr);
+  EXPECT_EQ(Compact(tree), "{\"n\":{},\n\"o\":5,\n\"s\":\"t\",\n\"l\":[1],\n\"b\":true}");
+}
+
+// Lists grow past every growth step (the last one is capped at 16384 items)
+// and keep their order through removals.
+TEST(JsonObj, LongListsGrowAndShrink) {
+  CMyJsonObj o;
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) o.AddItem(std::to_string(i).c_str(), i);
+  // Remove every hundredth member, the first and the last among them.
+  for (int i = 0; i < n; i += 100) o.DelItem(std::to_string(i).c_str());
+  o.DelItem(std::to_string(n - 1).c_str());
+  ASSERT_EQ(o.ValueCount(), n - n / 100 - 1);
+  int index = 0;
+  for (int i = 0; i < n - 1; ++i) {
+    if (i % 100 == 0) continue;
+    CHCString key;
+    CMyJsonValue* v = nullptr;
+    o.Item(index++, key, v);
+    ASSERT_EQ(v->ValueNumber(), i);
+    ASSERT_STREQ(key, std::to_string(i).c_str());
+  }
 }
 
 }  // namespace
