@@ -90,6 +90,27 @@ void WriteDigitsBackward(std::uint64_t n, int count, char* end) {
   if (count != 0) *--end = static_cast<char>('0' + n % 10);
 }
 
+// As WriteDigitsBackward, for a number below 2^32: 32-bit divisions.
+void WriteDigitsBackward32(std::uint32_t n, int count, char* end) {
+  while (count >= 2) {
+    const std::uint32_t pair = n % 100;
+    n /= 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * pair, 2);
+    count -= 2;
+  }
+  if (count != 0) *--end = static_cast<char>('0' + n % 10);
+}
+
+// The 15 decimal places (below 10^15) in two halves of 7 and 8 digits, whose
+// divisions do not wait on each other.
+void WriteDecimals(std::uint64_t decimals, char* end) {
+  const std::uint32_t high = static_cast<std::uint32_t>(decimals / 100000000u);
+  const std::uint32_t low = static_cast<std::uint32_t>(decimals % 100000000u);
+  WriteDigitsBackward32(low, 8, end);
+  WriteDigitsBackward32(high, 7, end - 8);
+}
+
 char* WriteU64(std::uint64_t n, char* out) {
   int count = 1;
   for (std::uint64_t rest = n / 10; rest != 0; rest /= 10) ++count;
@@ -172,7 +193,7 @@ int FormatNumber(double value, char* out) {
   }
   if (decimals != 0) {
     *p++ = '.';
-    WriteDigitsBackward(decimals, kDecimals, p + kDecimals);
+    WriteDecimals(decimals, p + kDecimals);
     p += kDecimals;
     while (p[-1] == '0') --p;
   }
