@@ -76,51 +76,22 @@ void BM_JsonLoad_simdjson(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonLoad_simdjson)->Unit(benchmark::kMillisecond);
 
-// The heap calls a tree of separately allocated handles and records needs,
-// alone: for every value of the scene an 8-byte handle and its record, for
-// every object one more handle and record, all freed again. Counted from
-// RapidJSON's tree of the same text. This is the part of Load that no
-// faster parsing can remove while every value is its own heap object.
-struct TreeCounts {
-  std::size_t values = 0;
-  std::size_t objects = 0;
-};
-
-void Count(const rapidjson::Value& v, TreeCounts* counts) {
-  ++counts->values;
-  if (v.IsObject()) {
-    ++counts->objects;
-    for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) Count(it->value, counts);
-  } else if (v.IsArray()) {
-    for (const rapidjson::Value& item : v.GetArray()) Count(item, counts);
-  }
-}
-
-void BM_JsonLoad_AllocationFloor(benchmark::State& state) {
-  rapidjson::Document doc;
-  doc.Parse(bench::SceneText().c_str());
-  TreeCounts counts;
-  Count(doc, &counts);
-  const std::size_t blocks = 2 * (counts.values + counts.objects);
-  std::vector<char*> live(blocks);
+// Load alone: the tree is destroyed outside the timing, so that load and
+// destruction can be told apart (BM_JsonLoad_Tarnwick times both, as the
+// peers' figures do).
+void BM_JsonLoad_TarnwickWithoutDestroy(benchmark::State& state) {
+  const std::string& text = bench::SceneText();
   for (auto _ : state) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < counts.values; ++i) {
-      live[n++] = new char[sizeof(void*)];
-      live[n++] = new char[56];
-    }
-    for (std::size_t i = 0; i < counts.objects; ++i) {
-      live[n++] = new char[sizeof(void*)];
-      live[n++] = new char[40];
-    }
-    benchmark::DoNotOptimize(live.data());
-    while (n > 0) delete[] live[--n];
+    CMyJsonObj* obj = new CMyJsonObj();
+    if (!obj->Load(text.c_str())) state.SkipWithError("Load failed");
+    benchmark::DoNotOptimize(obj->ValueCount());
+    state.PauseTiming();
+    delete obj;
+    state.ResumeTiming();
   }
-  state.counters["values"] = static_cast<double>(counts.values);
-  state.counters["objects"] = static_cast<double>(counts.objects);
   SetSceneBytes(state);
 }
-BENCHMARK(BM_JsonLoad_AllocationFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonLoad_TarnwickWithoutDestroy)->Unit(benchmark::kMillisecond);
 
 // ---- CreateJson, compact ------------------------------------------------------
 

@@ -31,7 +31,7 @@ ROWS = [
     ("Load, 10 MB scene", "BM_JsonLoad_Tarnwick", "BM_JsonLoad_RapidJSON", "<= 1 (RapidJSON DOM)", 1.0),
     ("Load, 10 MB scene", "BM_JsonLoad_Tarnwick", "BM_JsonLoad_nlohmann", "<= 0.125 (8x nlohmann)", 0.125),
     ("Load, 10 MB scene", "BM_JsonLoad_Tarnwick", "BM_JsonLoad_simdjson", "(reference)", None),
-    ("Load: heap calls alone", "BM_JsonLoad_AllocationFloor", "BM_JsonLoad_RapidJSON", "(floor, see text)", None),
+    ("Load without destroying", "BM_JsonLoad_TarnwickWithoutDestroy", "BM_JsonLoad_RapidJSON", "(reference)", None),
     ("CreateJson compact", "BM_JsonWrite_Tarnwick", "BM_JsonWrite_RapidJSON", "<= 1 (RapidJSON Writer)", 1.0),
     ("CreateJson compact", "BM_JsonWrite_Tarnwick", "BM_JsonWrite_nlohmann", "(reference)", None),
     ('"%.15f" number text', "BM_Number_Tarnwick", "BM_Number_snprintf", "<= 0.2 (snprintf)", 0.2),
