@@ -18,10 +18,19 @@
 
 namespace TarnwickLib {
 
+namespace {
+// The buffer a view names unless told otherwise. Every new view shares this
+// one text instead of making a copy of its own.
+const CHCString& DefaultBuffer() {
+  static const CHCString name("binary_glTF");
+  return name;
+}
+}  // namespace
+
 struct CglTFBufferView::Record {
   gltf::ItemName name;
   void* data = nullptr;
-  CHCString buffer = "binary_glTF";
+  CHCString buffer = DefaultBuffer();
   int byteOffset = 0;
   int byteLength = 0;
   bool needDel = false;

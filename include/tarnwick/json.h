@@ -31,7 +31,12 @@
 //
 // Threads. No locks: one tree is used by one thread at a time. Distinct trees
 // may be used on different threads (strings that share text are safe, see
-// core.h).
+// core.h), and a tree may be built on one thread and destroyed on another.
+//
+// Memory. The values and objects the library creates (Load, Clone, AddItem
+// with a scalar) take 40 bytes each, handle and record together, from
+// chunks the library keeps: freed ones are reused by later trees on any
+// thread, and the chunks stay with the process.
 //
 // Failure. Nothing here throws except on allocation failure (std::bad_alloc,
 // as the global operator new reports it). Load reports through its result and
