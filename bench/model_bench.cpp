@@ -122,6 +122,47 @@ void BM_AddRatio_NewAccessors(benchmark::State& state) {
     return stop - start;
   });
 }
+// The library's part alone: the n items are made first (untimed), then
+// handed to the model (timed), so the ratio is that of the containers' own
+// work on items just made.
+template <class Item, class Put>
+void AddMadeRatio(benchmark::State& state, Item* (*make)(), Put put) {
+  ReportRatio(state, [&](int n) {
+    std::vector<Item*> made;
+    made.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) made.push_back(make());
+    CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
+    const double start = ThreadMs();
+    for (Item* item : made) put(model.get(), item);
+    const double stop = ThreadMs();
+    model.reset();
+    return stop - start;
+  });
+}
+CglTFBufferView* MakeView() {
+  return new CglTFBufferView(nullptr, 0, false, CglTFBufferView::eTargetNone);
+}
+CglTFAccessor* MakeAccessor() { return new CglTFAccessor(); }
+CglTFMesh* MakeMesh() { return new CglTFMesh(); }
+CglTFNode* MakeNode() { return new CglTFNode(); }
+void BM_AddMadeRatio_Views(benchmark::State& state) {
+  AddMadeRatio(state, MakeView,
+               [](CHCGeoModel* m, CglTFBufferView* v) { m->BufferViews()->AddBufferView(v); });
+}
+void BM_AddMadeRatio_Accessors(benchmark::State& state) {
+  AddMadeRatio(state, MakeAccessor,
+               [](CHCGeoModel* m, CglTFAccessor* a) { m->Accessors()->AddAccessor(a); });
+}
+void BM_AddMadeRatio_Meshes(benchmark::State& state) {
+  AddMadeRatio(state, MakeMesh, [](CHCGeoModel* m, CglTFMesh* x) { m->Meshes()->AddMesh(x); });
+}
+void BM_AddMadeRatio_Nodes(benchmark::State& state) {
+  AddMadeRatio(state, MakeNode, [](CHCGeoModel* m, CglTFNode* x) { m->Nodes()->AddNode(x); });
+}
+BENCHMARK(BM_AddMadeRatio_Views)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddMadeRatio_Accessors)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddMadeRatio_Meshes)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddMadeRatio_Nodes)->Iterations(31)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRatio_NewAccessors)->Iterations(31)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRatio_Views)->Iterations(31)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRatio_Accessors)->Iterations(31)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "gltf/names.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 
 namespace TarnwickLib {
@@ -100,35 +102,59 @@ void NameIndex::Clear() {
   hintValid_ = false;
 }
 
-CHCString NameIndex::FreeId(int start) {
+int NameIndex::FreeId(int start, char* out) {
   long long n = start;
   if (hintValid_ && n >= hintStart_ && n <= hintFound_) n = hintFound_ + 1;
   while (NumberTaken(n)) ++n;
   hintValid_ = true;
   hintStart_ = start;
   hintFound_ = n;
-  char id[64];
-  return CHCString(id, FormatId(n, id));
+  return FormatId(n, out);
+}
+
+void ItemName::Assign(const char* text, std::size_t length) {
+  if (length < kShort) {
+    std::memcpy(short_, text, length);
+    short_[length] = '\0';
+    long_.Empty();
+  } else {
+    long_ = CHCString(text, static_cast<int>(length));
+    short_[0] = '\0';
+  }
 }
 
 void ItemName::Set(const char* name) {
+  if (name == nullptr) name = "";
   // Copy first: `name` may be this name's own characters.
-  CHCString text(name);
+  const std::size_t length = std::strlen(name);
+  char shortCopy[kShort];
+  CHCString longCopy;
+  const char* text = name;
+  if (length < kShort) {
+    std::memcpy(shortCopy, name, length + 1);
+    text = shortCopy;
+  } else {
+    longCopy = CHCString(name, static_cast<int>(length));
+    text = longCopy;
+  }
   if (index_) {
-    index_->Erase(text_);
+    index_->Erase(c_str());
     index_->Insert(text);
   }
-  text_ = text;
+  Assign(text, length);
 }
 
 void ItemName::Admit(NameIndex& index, int count) {
-  if (text_.IsEmpty() || index.Contains(text_)) text_ = index.FreeId(count);
-  index.Insert(text_);
+  if (empty() || index.Contains(c_str())) {
+    char id[NameIndex::kIdBytes];
+    Assign(id, static_cast<std::size_t>(index.FreeId(count, id)));
+  }
+  index.Insert(c_str());
   index_ = &index;
 }
 
 void ItemName::Link(NameIndex& index) {
-  index.Insert(text_);
+  index.Insert(c_str());
   index_ = &index;
 }
 

@@ -52,8 +52,10 @@ class NameIndex {
   void Clear();
 
   // The first of prefix + start, prefix + (start + 1), ... that no item
-  // holds. The caller gives that name to the item it adds next.
-  CHCString FreeId(int start);
+  // holds, written with a NUL into out (kIdBytes bytes); returns its length.
+  // The caller gives that name to the item it adds next.
+  static constexpr int kIdBytes = 64;
+  int FreeId(int start, char* out);
 
  private:
   static std::string Fold(const char* name);
@@ -86,17 +88,19 @@ class NameIndex {
 };
 
 // The name of a container item. Not copyable: copying an item copies the
-// text with Set, never the link to the index.
+// text with Set, never the link to the index. A name shorter than kShort
+// bytes (every id the index hands out) is kept in the item itself, so that
+// adding an unnamed item takes no string buffer.
 class ItemName {
  public:
-  ItemName() {}
+  ItemName() { short_[0] = '\0'; }
   ItemName(const ItemName&) = delete;
   ItemName& operator=(const ItemName&) = delete;
 
   // Null gives the empty name.
   void Set(const char* name);
-  const char* c_str() const { return text_; }
-  bool empty() const { return text_.IsEmpty() != 0; }
+  const char* c_str() const { return long_.IsEmpty() ? short_ : static_cast<const char*>(long_); }
+  bool empty() const { return short_[0] == '\0' && long_.IsEmpty(); }
 
   // Gives the item a free id when its name is empty or taken in `index`,
   // then links the name to the index. `count` is the container's item count
@@ -107,7 +111,12 @@ class ItemName {
   void Link(NameIndex& index);
 
  private:
-  CHCString text_;
+  static constexpr std::size_t kShort = 24;
+  // Makes the name the `length` bytes at text (not inside this name).
+  void Assign(const char* text, std::size_t length);
+
+  char short_[kShort];  // the name when shorter than kShort bytes, else ""
+  CHCString long_;      // the name when longer, else empty
   NameIndex* index_ = nullptr;
 };
 
