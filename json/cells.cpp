@@ -220,7 +220,9 @@ void FreeCell(void* cell) noexcept {
   }
   SetWord(cell, 0, cells->head);
   cells->head = cell;
-  if (++cells->count == kHandOn) {
+  // At or past the mark (a batch taken from the shared list may hold more
+  // cells than it), the whole list goes on.
+  if (++cells->count >= kHandOn) {
     Shared& shared = TheShared();
     platform::LockGuard guard(shared.lock);
     PushBatch(shared, cells->head, cells->count);

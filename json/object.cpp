@@ -139,7 +139,27 @@ void CMyJsonObj::AddItem(const char* key, int number) { AddItem(key, json::NewNu
 void CMyJsonObj::AddItem(const char* key, bool flag) { AddItem(key, json::NewBool(flag)); }
 
 void CMyJsonObj::AddItem(const char* key, CMyJsonValue* const* items, int count) {
-  AddItem(key, new CMyJsonValue(items, count));
+  // As the array constructor, in a value of the library's own; every value
+  // handed over is destroyed should an allocation fail.
+  if (items == nullptr || count < 0) count = 0;
+  CMyJsonValue* value = nullptr;
+  int taken = 0;
+  try {
+    value = json::NewValue();
+    CMyJsonValueRecord* array = Rec(value);
+    array->kind = kJsonArray;
+    array->items.Reserve(count);
+    for (; taken < count; ++taken) {
+      // Within the room reserved, so only the empty value for a null entry
+      // can fail (and then items[taken] is null).
+      array->items.Push(items[taken] != nullptr ? items[taken] : json::NewValue());
+    }
+  } catch (...) {
+    for (int i = taken; i < count; ++i) delete items[i];
+    delete value;
+    throw;
+  }
+  AddItem(key, value);
 }
 
 void CMyJsonObj::AddItem(const char* key, CMyJsonObj* obj) {

@@ -96,12 +96,12 @@ CMyJsonValue::CMyJsonValue(bool flag) : m_pRecord(new CMyJsonValueRecord) {
   m_pRecord->flag = flag;
 }
 
-CMyJsonValue::CMyJsonValue(CMyJsonValue* const* items, int count)
-    : m_pRecord(new CMyJsonValueRecord) {
-  m_pRecord->kind = kJsonArray;
+CMyJsonValue::CMyJsonValue(CMyJsonValue* const* items, int count) : m_pRecord(nullptr) {
   if (items == nullptr || count < 0) count = 0;
-  int taken = -1;  // the item whose append is under way; -1 while reserving
+  int taken = -1;  // the item whose append is under way; -1 before the first
   try {
+    m_pRecord = new CMyJsonValueRecord;
+    m_pRecord->kind = kJsonArray;
     // One block of the exact size rather than the growth steps.
     m_pRecord->items.Reserve(count);
     for (taken = 0; taken < count; ++taken) {
@@ -111,22 +111,24 @@ CMyJsonValue::CMyJsonValue(CMyJsonValue* const* items, int count)
   } catch (...) {
     // Every value handed over is ours: destroy the ones not yet appended.
     for (int i = taken + 1; i < count; ++i) delete items[i];
-    json::ReleaseChildren(m_pRecord);
-    delete m_pRecord;
+    if (m_pRecord != nullptr) {
+      json::ReleaseChildren(m_pRecord);
+      delete m_pRecord;
+    }
     throw;
   }
 }
 
-CMyJsonValue::CMyJsonValue(CMyJsonObj* obj) : m_pRecord(new CMyJsonValueRecord) {
-  m_pRecord->kind = kJsonObject;
-  if (obj == nullptr) {
-    try {
-      obj = new CMyJsonObj();
-    } catch (...) {
-      delete m_pRecord;
-      throw;
-    }
+CMyJsonValue::CMyJsonValue(CMyJsonObj* obj) : m_pRecord(nullptr) {
+  try {
+    m_pRecord = new CMyJsonValueRecord;
+    if (obj == nullptr) obj = json::NewObject();
+  } catch (...) {
+    delete m_pRecord;
+    delete obj;  // taken over, or null
+    throw;
   }
+  m_pRecord->kind = kJsonObject;
   m_pRecord->object = obj;
 }
 

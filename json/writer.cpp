@@ -177,18 +177,15 @@ class Writer {
       return;
     }
     const CMyJsonValueRecord* item = top.Item(top.next);
-    // Values and string texts lie wherever their cells and buffers are:
-    // while this item is written, fetch the cell (handle and record) of the
-    // item four places on, and the key and the string text of the item two
-    // places on, whose cell came in two items ago.
+    // Values and keys lie wherever their cells and buffers are: while this
+    // item is written, fetch the handle of the item four places on, and the
+    // record and (in an object) the key of the item two places on, whose
+    // handle came in two items ago.
 #if defined(__GNUC__)
     const int count = top.Count();
-    if (top.next + 4 < count) {
-      const char* cell = reinterpret_cast<const char*>(top.Handle(top.next + 4));
-      __builtin_prefetch(cell);
-      __builtin_prefetch(cell + sizeof(CMyJsonValue) + sizeof(CMyJsonValueRecord) - 1);
-    }
+    if (top.next + 4 < count) __builtin_prefetch(top.Handle(top.next + 4));
     if (top.next + 2 < count) {
+      __builtin_prefetch(top.Item(top.next + 2));
       if (top.object != nullptr) {
         __builtin_prefetch(static_cast<const char*>(top.object->members[top.next + 2].key) - 8);
       }

@@ -119,21 +119,31 @@ class TARNWICK_API CMyJsonValue {
   // Makes this value a deep copy of src: the kind becomes src's kind and the
   // member of that kind a copy of src's (a string shares its text until one
   // side changes). An array's old items or an object's old object are
-  // destroyed; the members the new kind does not use keep what they held.
+  // destroyed; the string and the flag keep what they held when the new
+  // kind does not use them.
   // src may be this value or any value inside it (the copy is made before
   // the old content goes). A null src changes nothing.
   void CopyFrom(const CMyJsonValue* src);
 
-  // Values the library creates keep their record in the same heap block as
-  // the handle. Every value is allocated and freed by the library's own
-  // allocation functions, whoever writes the new or delete; the placement
-  // and nothrow forms work as usual.
+  // Values the library creates (Load, Clone, AddItem) share one cell with
+  // their record. Every value is allocated and freed through these
+  // functions: free values with delete, never with ::delete or a plain
+  // ::operator delete. The placement, nothrow and (C++17) aligned forms work
+  // as usual; a host's own placement forms are reached as ::new.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
   static void* operator new(std::size_t, void* place) noexcept { return place; }
   static void operator delete(void* block) noexcept;
   static void operator delete(void* block, const std::nothrow_t&) noexcept;
   static void operator delete(void*, void*) noexcept {}
+#if defined(__cpp_aligned_new)
+  static void* operator new(std::size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+  }
+  static void operator delete(void* block, std::align_val_t align) noexcept {
+    ::operator delete(block, align);
+  }
+#endif
 
  private:
   friend struct CMyJsonAccess;
@@ -242,14 +252,22 @@ class TARNWICK_API CMyJsonObj {
   //   {"a":1,<LF>"b":[{"c":true},{"c":true}]}
   CHCString CreateJson(bool formatted) const;
 
-  // As for CMyJsonValue: objects the library creates share one block with
-  // their record; the library allocates and frees every object.
+  // As for CMyJsonValue: objects the library creates share one cell with
+  // their record; free every object with delete, never with ::delete.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
   static void* operator new(std::size_t, void* place) noexcept { return place; }
   static void operator delete(void* block) noexcept;
   static void operator delete(void* block, const std::nothrow_t&) noexcept;
   static void operator delete(void*, void*) noexcept {}
+#if defined(__cpp_aligned_new)
+  static void* operator new(std::size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+  }
+  static void operator delete(void* block, std::align_val_t align) noexcept {
+    ::operator delete(block, align);
+  }
+#endif
 
  private:
   friend struct CMyJsonAccess;

@@ -77,7 +77,19 @@ TEST(JsonThreads, TreesMovedBetweenThreadsDoNotGrowMemory) {
   const int rounds = 40;
   std::vector<std::size_t> liveThreads, endingThreads;
 
+  // A thread that ends puts its free cells and the unused rest of its chunk
+  // on the shared list as one batch, which may hold more cells than a thread
+  // keeps before it hands them on; the destroying thread takes that batch
+  // with its first value.
+  std::thread([] {
+    CMyJsonObj tree;
+    EXPECT_TRUE(tree.Load(Text().c_str()));
+  }).join();
   std::thread consumer([&] {
+    {
+      CMyJsonObj first;
+      EXPECT_TRUE(first.Load("{\"b\":2}"));
+    }
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
       changed.wait(guard, [&] { return handed != nullptr || done; });

@@ -1,4 +1,5 @@
 // The document model: members, path lookup, ownership, copies.
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -255,6 +256,17 @@ TEST(JsonValue, EveryFormOfNewAndDelete) {
   ASSERT_NE(quiet, nullptr);
   EXPECT_EQ(quiet->ValueNumber(), 2.0);
   delete quiet;
+
+  // A host's class derived with a stricter alignment gets it.
+  struct alignas(64) Aligned : CMyJsonValue {
+    Aligned() : CMyJsonValue(1.5) {}
+  };
+  for (int i = 0; i < 4; ++i) {
+    Aligned* aligned = new Aligned();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 64, 0u);
+    EXPECT_EQ(aligned->ValueNumber(), 1.5);
+    delete aligned;
+  }
 
   alignas(CMyJsonValue) unsigned char place[sizeof(CMyJsonValue)];
   CMyJsonValue* placed = new (place) CMyJsonValue(true);
