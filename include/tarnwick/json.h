@@ -127,9 +127,10 @@ class TARNWICK_API CMyJsonValue {
 
   // Values the library creates (Load, Clone, AddItem) share one cell with
   // their record. Every value is allocated and freed through these
-  // functions: free values with delete, never with ::delete or a plain
-  // ::operator delete. The placement, nothrow and (C++17) aligned forms work
-  // as usual; a host's own placement forms are reached as ::new.
+  // functions: free values with delete, never with the global delete or
+  // operator delete (written with a leading scope operator). The placement,
+  // nothrow and (C++17) aligned forms work as usual; a host's own placement
+  // forms of new are reached with the leading scope operator.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
   static void* operator new(std::size_t, void* place) noexcept { return place; }
@@ -253,7 +254,7 @@ class TARNWICK_API CMyJsonObj {
   CHCString CreateJson(bool formatted) const;
 
   // As for CMyJsonValue: objects the library creates share one cell with
-  // their record; free every object with delete, never with ::delete.
+  // their record; free every object with delete, never with the global one.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
   static void* operator new(std::size_t, void* place) noexcept { return place; }
