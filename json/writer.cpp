@@ -176,6 +176,7 @@ class Writer {
       if (!open_.empty()) FinishItem();
       return;
     }
+    if (top.object == nullptr && ScalarRun()) return;
     const CMyJsonValueRecord* item = top.Item(top.next);
     // Values and keys lie wherever their cells and buffers are: while this
     // item is written, fetch the handle of the item four places on, and the
@@ -212,6 +213,29 @@ class Writer {
       Scalar(item);
       FinishItem();
     }
+  }
+
+  // Writes the scalar items of the innermost open array from its next item
+  // on, each followed by a comma unless it is the last, up to the first
+  // container or the end (the bytes FinishItem would write after each).
+  // Returns false when the next item is a container.
+  bool ScalarRun() {
+    Open& top = open_.back();
+    const json::GrowArray<CMyJsonValue*>& items = top.array->items;
+    const int count = items.Count();
+    int i = top.next;
+    for (; i < count; ++i) {
+#if defined(__GNUC__)
+      if (i + 4 < count) __builtin_prefetch(items[i + 4]);
+#endif
+      const CMyJsonValueRecord* item = Rec(items[i]);
+      if (IsContainer(item)) break;
+      Scalar(item);
+      if (i != count - 1) out_ += ',';
+    }
+    const bool wrote = i != top.next;
+    top.next = i;
+    return wrote;
   }
 
   // What follows a member or item of the innermost open container.
