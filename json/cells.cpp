@@ -6,7 +6,11 @@
 
 #include "platform/platform.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+// Where cells are plain heap blocks: under AddressSanitizer, so that it sees
+// each value's lifetime, and on Windows, where thread-local objects with
+// destructors (the exit flush below) go through emulated thread-local
+// storage whose order at thread and process exit is not ours to rely on.
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
 #define TARNWICK_CELLS_FROM_HEAP 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
@@ -14,14 +18,26 @@
 #endif
 #endif
 
+namespace TarnwickLib {
+namespace json {
+
+#if defined(TARNWICK_CELLS_FROM_HEAP)
+
+// Every cell and every host-made handle is a heap block: delete frees either
+// alike, so there is nothing to tell apart.
+void NoteDestroyed(const void*, bool) noexcept {}
+bool TakeDestroyed(const void*) noexcept { return false; }
+void* AllocCell() { return ::operator new(kCellBytes); }
+void FreeCell(void* cell) noexcept { ::operator delete(cell); }
+
+#else
+
 #if defined(__ELF__)
 #define TARNWICK_FAST_TLS __attribute__((tls_model("initial-exec")))
 #else
 #define TARNWICK_FAST_TLS
 #endif
 
-namespace TarnwickLib {
-namespace json {
 namespace {
 
 // The handle whose destructor ran last on this thread, when it lives in a
@@ -39,13 +55,6 @@ bool TakeDestroyed(const void* handle) noexcept {
   t_destroyed = nullptr;
   return true;
 }
-
-#if defined(TARNWICK_CELLS_FROM_HEAP)
-
-void* AllocCell() { return ::operator new(kCellBytes); }
-void FreeCell(void* cell) noexcept { ::operator delete(cell); }
-
-#else
 
 namespace {
 

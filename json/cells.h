@@ -11,7 +11,7 @@
 // not make memory grow. Cells are reused, never returned to the system: the
 // memory of the largest set of trees alive at once stays with the process.
 // Under AddressSanitizer every cell is a heap block of its own, so that it
-// sees each value's lifetime.
+// sees each value's lifetime; so it is on Windows (see json/cells.cpp).
 #ifndef TARNWICK_JSON_CELLS_H_
 #define TARNWICK_JSON_CELLS_H_
 

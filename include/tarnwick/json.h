@@ -36,7 +36,8 @@
 // Memory. The values and objects the library creates (Load, Clone, AddItem
 // with a scalar) take 40 bytes each, handle and record together, from
 // chunks the library keeps: freed ones are reused by later trees on any
-// thread, and the chunks stay with the process.
+// thread, and the chunks stay with the process. (Windows builds take each
+// from the heap.)
 //
 // Failure. Nothing here throws except on allocation failure (std::bad_alloc,
 // as the global operator new reports it). Load reports through its result and
