@@ -8,8 +8,9 @@
 
 // Where cells are plain heap blocks: under AddressSanitizer, so that it sees
 // each value's lifetime, and on Windows, where thread-local objects with
-// destructors (the exit flush below) go through emulated thread-local
-// storage whose order at thread and process exit is not ours to rely on.
+// destructors (the exit flush below) go through the compiler's emulated
+// thread-local storage, whose order at thread and process exit we do not
+// control.
 #if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
 #define TARNWICK_CELLS_FROM_HEAP 1
 #elif defined(__has_feature)

@@ -85,7 +85,19 @@ echo "Wine ANSI code page: $acp"
 [ "$acp" = 936 ] || { echo "Wine did not take code page 936 from LC_ALL=zh_CN.UTF-8"; exit 1; }
 
 status=0
-timeout 900 "${chinese[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 || status=1
+# Now and then a test process crashes under Wine after its test has passed,
+# at process exit, with any test binary (about one suite run in four on two
+# cores with two tests at a time, never seen one at a time; also with the
+# code of earlier releases; not understood yet). Failed tests run once more,
+# alone: a test that fails again fails the step, one that passes is listed.
+if ! timeout 900 "${chinese[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300; then
+  echo "-- running the failed tests again, one at a time"
+  if timeout 600 "${chinese[@]}" ctest --test-dir "$build" --rerun-failed --output-on-failure -j1 --timeout 300; then
+    echo "WARNING: tests above failed once and passed when run again (crash at exit under Wine)"
+  else
+    status=1
+  fi
+fi
 
 # ---- The installed DLL in a Windows host -------------------------------------------------
 # The find_package example host, cross-built against the installed tree
