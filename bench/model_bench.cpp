@@ -32,13 +32,17 @@ void AddItems(benchmark::State& state, Add add) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
 
-// One unnamed item of each kind added to a model.
-void AddView(CHCGeoModel* m) {
-  m->BufferViews()->AddBufferView(new CglTFBufferView(nullptr, 0, false, CglTFBufferView::eTargetNone));
+// One unnamed item of each kind, made, and added to a model.
+CglTFBufferView* MakeView() {
+  return new CglTFBufferView(nullptr, 0, false, CglTFBufferView::eTargetNone);
 }
-void AddAccessor(CHCGeoModel* m) { m->Accessors()->AddAccessor(new CglTFAccessor()); }
-void AddMesh(CHCGeoModel* m) { m->Meshes()->AddMesh(new CglTFMesh()); }
-void AddNode(CHCGeoModel* m) { m->Nodes()->AddNode(new CglTFNode()); }
+CglTFAccessor* MakeAccessor() { return new CglTFAccessor(); }
+CglTFMesh* MakeMesh() { return new CglTFMesh(); }
+CglTFNode* MakeNode() { return new CglTFNode(); }
+void AddView(CHCGeoModel* m) { m->BufferViews()->AddBufferView(MakeView()); }
+void AddAccessor(CHCGeoModel* m) { m->Accessors()->AddAccessor(MakeAccessor()); }
+void AddMesh(CHCGeoModel* m) { m->Meshes()->AddMesh(MakeMesh()); }
+void AddNode(CHCGeoModel* m) { m->Nodes()->AddNode(MakeNode()); }
 
 void BM_AddViews(benchmark::State& state) { AddItems(state, AddView); }
 void BM_AddAccessors(benchmark::State& state) { AddItems(state, AddAccessor); }
@@ -139,12 +143,6 @@ void AddMadeRatio(benchmark::State& state, Item* (*make)(), Put put) {
     return stop - start;
   });
 }
-CglTFBufferView* MakeView() {
-  return new CglTFBufferView(nullptr, 0, false, CglTFBufferView::eTargetNone);
-}
-CglTFAccessor* MakeAccessor() { return new CglTFAccessor(); }
-CglTFMesh* MakeMesh() { return new CglTFMesh(); }
-CglTFNode* MakeNode() { return new CglTFNode(); }
 void BM_AddMadeRatio_Views(benchmark::State& state) {
   AddMadeRatio(state, MakeView,
                [](CHCGeoModel* m, CglTFBufferView* v) { m->BufferViews()->AddBufferView(v); });

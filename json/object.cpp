@@ -3,7 +3,6 @@
 #include <new>
 
 #include "core/string_access.h"
-#include "json/cells.h"
 #include "json/reader.h"
 #include "json/record.h"
 #include "json/tree.h"
@@ -42,33 +41,13 @@ const char* FindSeparator(const char* path) {
   return path;
 }
 
-// Where the record starts in a cell that holds handle and record.
-constexpr std::size_t kObjRecordOffset =
-    (sizeof(CMyJsonObj) + alignof(CMyJsonObjRecord) - 1) / alignof(CMyJsonObjRecord) *
-    alignof(CMyJsonObjRecord);
-static_assert(kObjRecordOffset + sizeof(CMyJsonObjRecord) <= json::kCellBytes,
-              "an object fits one cell");
-
 }  // namespace
-
-CMyJsonObj* CMyJsonAccess::NewObject() {
-  void* block = json::AllocCell();
-  CMyJsonObjRecord* record = new (static_cast<char*>(block) + kObjRecordOffset) CMyJsonObjRecord;
-  record->inHandleBlock = true;
-  return new (block) CMyJsonObj(record);
-}
 
 void* CMyJsonObj::operator new(std::size_t size) { return ::operator new(size); }
 void* CMyJsonObj::operator new(std::size_t size, const std::nothrow_t&) noexcept {
   return ::operator new(size, std::nothrow);
 }
-void CMyJsonObj::operator delete(void* block) noexcept {
-  if (json::TakeDestroyed(block)) {
-    json::FreeCell(block);
-  } else {
-    ::operator delete(block);
-  }
-}
+void CMyJsonObj::operator delete(void* block) noexcept { json::FreeHandle(block); }
 void CMyJsonObj::operator delete(void* block, const std::nothrow_t&) noexcept {
   ::operator delete(block);
 }
@@ -87,13 +66,7 @@ CMyJsonObj::CMyJsonObj(const CMyJsonObj& src) : m_pRecord(new CMyJsonObjRecord) 
 
 CMyJsonObj::~CMyJsonObj() {
   json::ReleaseMembers(m_pRecord);
-  const bool inCell = m_pRecord->inHandleBlock;
-  if (inCell) {
-    m_pRecord->~CMyJsonObjRecord();
-  } else {
-    delete m_pRecord;
-  }
-  json::NoteDestroyed(this, inCell);  // for operator delete, which runs next
+  json::DropRecord(this, m_pRecord);
 }
 
 CMyJsonObj& CMyJsonObj::operator=(const CMyJsonObj& src) {

@@ -3,6 +3,10 @@
 #ifndef TARNWICK_JSON_RECORD_H_
 #define TARNWICK_JSON_RECORD_H_
 
+#include <cstddef>
+#include <new>
+
+#include "json/cells.h"
 #include "json/grow_array.h"
 #include "tarnwick/json.h"
 
@@ -57,8 +61,17 @@ struct CMyJsonObjRecord {
 struct CMyJsonAccess {
   static CMyJsonValueRecord* Rec(const CMyJsonValue* v) { return v->m_pRecord; }
   static CMyJsonObjRecord* Rec(const CMyJsonObj* o) { return o->m_pRecord; }
-  static CMyJsonValue* NewValue();
-  static CMyJsonObj* NewObject();
+  // A new handle whose new empty record shares its cell.
+  template <class Handle, class Record>
+  static Handle* NewInCell() {
+    constexpr std::size_t offset =
+        (sizeof(Handle) + alignof(Record) - 1) / alignof(Record) * alignof(Record);
+    static_assert(offset + sizeof(Record) <= json::kCellBytes, "handle and record fit one cell");
+    void* block = json::AllocCell();
+    Record* record = new (static_cast<char*>(block) + offset) Record;
+    record->inHandleBlock = true;
+    return new (block) Handle(record);
+  }
 };
 
 namespace json {
@@ -68,8 +81,33 @@ inline CMyJsonObjRecord* Rec(const CMyJsonObj* o) { return CMyJsonAccess::Rec(o)
 // A new empty value or object whose record shares the handle's cell (see
 // json/cells.h): one allocation instead of two. Both are freed with delete
 // like any other.
-inline CMyJsonValue* NewValue() { return CMyJsonAccess::NewValue(); }
-inline CMyJsonObj* NewObject() { return CMyJsonAccess::NewObject(); }
+inline CMyJsonValue* NewValue() {
+  return CMyJsonAccess::NewInCell<CMyJsonValue, CMyJsonValueRecord>();
+}
+inline CMyJsonObj* NewObject() { return CMyJsonAccess::NewInCell<CMyJsonObj, CMyJsonObjRecord>(); }
+
+// For a handle's destructor: destroys its record, in the handle's cell or in
+// a heap block of its own, and tells the class's operator delete, which runs
+// next, which it was.
+template <class Record>
+void DropRecord(const void* handle, Record* record) noexcept {
+  const bool inCell = record->inHandleBlock;
+  if (inCell) {
+    record->~Record();
+  } else {
+    delete record;
+  }
+  NoteDestroyed(handle, inCell);
+}
+
+// For a class's operator delete: frees a handle's cell or heap block.
+inline void FreeHandle(void* block) noexcept {
+  if (TakeDestroyed(block)) {
+    FreeCell(block);
+  } else {
+    ::operator delete(block);
+  }
+}
 // New values of one kind.
 CMyJsonValue* NewNumber(double number);
 CMyJsonValue* NewBool(bool flag);

@@ -1,7 +1,6 @@
 // CMyJsonValue: one value of a JSON tree. See tarnwick/json.h.
 #include <new>
 
-#include "json/cells.h"
 #include "json/record.h"
 #include "json/tree.h"
 
@@ -9,36 +8,11 @@ namespace TarnwickLib {
 
 using json::Rec;
 
-namespace {
-
-// Where the record starts in a cell that holds handle and record.
-constexpr std::size_t kValueRecordOffset =
-    (sizeof(CMyJsonValue) + alignof(CMyJsonValueRecord) - 1) / alignof(CMyJsonValueRecord) *
-    alignof(CMyJsonValueRecord);
-static_assert(kValueRecordOffset + sizeof(CMyJsonValueRecord) <= json::kCellBytes,
-              "a value fits one cell");
-
-}  // namespace
-
-CMyJsonValue* CMyJsonAccess::NewValue() {
-  void* block = json::AllocCell();
-  CMyJsonValueRecord* record =
-      new (static_cast<char*>(block) + kValueRecordOffset) CMyJsonValueRecord;
-  record->inHandleBlock = true;
-  return new (block) CMyJsonValue(record);
-}
-
 void* CMyJsonValue::operator new(std::size_t size) { return ::operator new(size); }
 void* CMyJsonValue::operator new(std::size_t size, const std::nothrow_t&) noexcept {
   return ::operator new(size, std::nothrow);
 }
-void CMyJsonValue::operator delete(void* block) noexcept {
-  if (json::TakeDestroyed(block)) {
-    json::FreeCell(block);
-  } else {
-    ::operator delete(block);
-  }
-}
+void CMyJsonValue::operator delete(void* block) noexcept { json::FreeHandle(block); }
 void CMyJsonValue::operator delete(void* block, const std::nothrow_t&) noexcept {
   ::operator delete(block);
 }
@@ -144,13 +118,7 @@ CMyJsonValue::CMyJsonValue(const CMyJsonValue& src) : m_pRecord(new CMyJsonValue
 
 CMyJsonValue::~CMyJsonValue() {
   json::ReleaseChildren(m_pRecord);
-  const bool inCell = m_pRecord->inHandleBlock;
-  if (inCell) {
-    m_pRecord->~CMyJsonValueRecord();
-  } else {
-    delete m_pRecord;
-  }
-  json::NoteDestroyed(this, inCell);  // for operator delete, which runs next
+  json::DropRecord(this, m_pRecord);
 }
 
 CMyJsonValue& CMyJsonValue::operator=(const CMyJsonValue& src) {
