@@ -233,8 +233,8 @@ TEST(ToolGeo, ZonePrefixAndPlaneErrors) {
   }
 }
 
-// Angles in degrees, minutes and seconds used to be bad lines, and "117,,39"
-// used to be read as (117, 39). Each row is a point written two ways.
+// Angles in degrees, minutes and seconds used to be bad lines. Each row is a
+// point written two ways.
 TEST(ToolGeo, AnglesInDegreesMinutesAndSeconds) {
   struct Case {
     const char* written;
@@ -269,6 +269,7 @@ TEST(ToolGeo, AnglesInDegreesMinutesAndSeconds) {
               {-2262562.4252, 4345570.3753, 4070112.4942}, 0, "reference");
 }
 
+// "117,,39" used to be read as (117, 39), and "0x10" and "inf" as numbers.
 TEST(ToolGeo, MalformedCoordinatesAreBadLines) {
   struct Case {
     std::vector<std::string> args;
