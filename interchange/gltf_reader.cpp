@@ -19,7 +19,7 @@ using Json = nlohmann::ordered_json;
 // The largest count of a buffer view or accessor that is taken at all: every
 // element has at least one byte and a packed buffer holds at most 2^31-1.
 const std::uint64_t kMaxCount = 0x7FFFFFFF;
-// The most bytes an accessor without a bufferView may make.
+// The least bound on the bytes accessors may copy out of their views.
 const std::uint64_t kMaxSynthesized = 256u << 20;
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
@@ -141,6 +141,21 @@ class Reader {
     return ids[value.get<std::size_t>()];
   }
 
+  // Accessors copied out of their views (interleaved, sparse, quantized or
+  // without a view) take new bytes: many accessors over one large view, or
+  // a count with no bytes behind it, could otherwise ask for any amount.
+  // The copies may take twice the file's buffers, and at least 256 MiB.
+  void Budget(const std::string& what, std::uint64_t bytes) {
+    std::uint64_t limit =
+        std::max<std::uint64_t>(kMaxSynthesized, 2 * static_cast<std::uint64_t>(buffersSize_));
+    if (bytes > limit || copied_ > limit - bytes) {
+      Fail(what + ": copying its " + std::to_string(bytes) +
+           " bytes out of their view would take more than " + std::to_string(limit) +
+           " bytes of copies");
+    }
+    copied_ += bytes;
+  }
+
   // glTF 2.0 names become ids; glTF 1.0 names are beside the ids, and the
   // model has no place for them.
   bool IsName(const std::string& key) const { return version_ == 2 && key == "name"; }
@@ -196,6 +211,7 @@ class Reader {
       bufferSize_[item.first] = bytes.size();
       bufferIds_.push_back(item.first);
       model_.buffer += bytes;
+      buffersSize_ = model_.buffer.size();
     }
   }
 
@@ -241,9 +257,10 @@ class Reader {
   // The `count` elements of `elementBytes` each, `stride` apart from
   // `offset` in view `viewId`, packed back to back. Throws when they do
   // not all lie inside the view: offset + stride x (count - 1) + element.
+  // With `copy` false only the check is made.
   std::string Elements(const std::string& what, const std::string& viewId, std::uint64_t offset,
-                       std::uint64_t stride, std::uint64_t elementBytes,
-                       std::uint64_t count) const {
+                       std::uint64_t stride, std::uint64_t elementBytes, std::uint64_t count,
+                       bool copy = true) {
     auto found = ranges_.find(viewId);
     if (found == ranges_.end())
       Fail(what + " names bufferView " + Quote(viewId) + ", which does not exist");
@@ -255,6 +272,8 @@ class Reader {
       Fail(what + " needs bytes " + std::to_string(offset) + " to " + std::to_string(end) +
            " of bufferView " + Quote(viewId) + ", which has " + std::to_string(view.length));
     }
+    if (!copy) return "";
+    Budget(what, count * elementBytes);
     std::string packed;
     packed.reserve(static_cast<std::size_t>(count * elementBytes));
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -312,15 +331,12 @@ class Reader {
       if (view.empty() && version_ == 1) Fail(what + " names no bufferView");
       std::string packed;
       if (!view.empty())
-        packed = Elements(what, view, offset, stride != 0 ? stride : element, element, a.count);
+        packed = Elements(what, view, offset, stride != 0 ? stride : element, element, a.count,
+                          (stride != 0 && stride != element) || sparse || quantized != nullptr);
       bool repacked = stride != 0 && stride != element;
       if (view.empty()) {
-        // Zeros (then the sparse values) that no byte of the file backs: a
-        // small file could ask for any amount, so there is a bound.
-        if (static_cast<std::uint64_t>(a.count) * element > kMaxSynthesized) {
-          Fail(what + " has no bufferView and " + std::to_string(a.count) +
-               " elements: more than " + std::to_string(kMaxSynthesized) + " bytes");
-        }
+        // Zeros (then the sparse values) that no byte of the file backs.
+        Budget(what, static_cast<std::uint64_t>(a.count) * element);
         packed.assign(static_cast<std::size_t>(a.count) * static_cast<std::size_t>(element), '\0');
         repacked = true;
       }
@@ -623,6 +639,8 @@ class Reader {
       sceneIds_;
   std::map<std::string, ViewRange> ranges_;
   int interleaved_ = 0;
+  std::size_t buffersSize_ = 0;  // the bytes of the file's buffers
+  std::uint64_t copied_ = 0;     // the bytes copied out of views so far
   // The ids of each list Ref looks in, for lookups in log time.
   mutable std::map<std::pair<const std::vector<std::string>*, std::size_t>, std::set<std::string>>
       idSets_;
@@ -636,7 +654,7 @@ Json ParseGltfJson(const std::string& text, const std::string& where) {
     Json doc = Json::parse(text.begin() + static_cast<std::ptrdiff_t>(start), text.end());
     if (!doc.is_object()) throw Error(where + "the glTF JSON is not an object");
     return doc;
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number out of range
     throw Error(where + "not valid JSON: " + e.what());
   }
 }

@@ -224,6 +224,12 @@ TEST(ToolGltf2, WhatCannotBeReadIsRefusedWithItsName) {
        R"("indices": {"bufferView": 9, "componentType": 5121})",
        "accessor \"pos\" sparse indices bufferView 9 does not exist"},
       {R"("scene": 1)", R"("scene": 2)", "the default scene 2 does not exist"},
+      // Found by fuzzing: a number beyond the range of a double ended the
+      // process with an exception from the JSON library.
+      {R"("scene": 1)", R"("scene": 1e999)",
+       "not valid JSON: [json.exception.out_of_range.406] number overflow"},
+      {R"("materials": [{"name": "red"}])", R"("materials": [{"name": "red"}], "extensions": 7)",
+       ""},
       {R"({"buffer": 0, "byteLength": 36})", R"({"buffer": 0, "byteLength": 73})",
        "bufferView \"bufferView_0\" needs bytes 0 to 73 of buffer \"buffer_0\", which has 72"},
   };

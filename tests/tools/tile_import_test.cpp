@@ -238,6 +238,24 @@ TEST_F(ToolTiles, InstancesBecomeNodesPlacedAsTheTileSays) {
       << r.err;
 }
 
+// gltfFormat 0: the glTF is named by URI, under the rules of every URI.
+TEST_F(ToolTiles, AnInstancedTileByUriReadsItsModelInsideItsFolderOnly) {
+  tarnwick_interchange::TileParts parts;
+  parts.magic = "i3dm";
+  parts.featureTableJson = R"({"INSTANCES_LENGTH":1,"POSITION":[0,0,0]})";
+  parts.gltfFormat = 0;
+  parts.content = "tri.glb";
+  ToolResult r = Import("by_uri.i3dm", tarnwick_interchange::WriteTile(parts));
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("1 instances became nodes")) << r.err;
+  parts.content = "../tri.glb";
+  r = Import("by_uri_out.i3dm", tarnwick_interchange::WriteTile(parts));
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.err.find("the tile's glTF: refused ../tri.glb: it leaves the asset's folder"))
+      << r.err;
+}
+
 TEST_F(ToolTiles, CompositeTilesKeepEveryInnerTileAndItsTables) {
   InstancedTile instanced(R"({"INSTANCES_LENGTH":1,"POSITION":[1,2,3]})", "", glb_);
   const std::string feature = R"({"BATCH_LENGTH":1,"RTC_CENTER":[7,8,9]})";
