@@ -263,7 +263,7 @@ void PlaceLegacyInstances(const std::string& instances, std::uint32_t count,
 
 void TableSet::Add(const std::string& content, const std::string& kind, const std::string& json,
                    const std::string& binary, unsigned batchLength) {
-  if (json.empty() && binary.empty()) return;
+  if (json.empty() && binary.empty() && batchLength == 0) return;
   Table parsed;
   std::string error;
   Entry entry;

@@ -274,6 +274,34 @@ TEST(ToolGltf2, ExportNamesWhatReadersNeed) {
   EXPECT_NE(std::string::npos, v2.err.find("exported as _BATCHID")) << v2.err;
   EXPECT_EQ(5125, out["accessors"][2]["componentType"]);
   EXPECT_EQ((json{1, 1, 0}), out["accessors"][0]["max"]);
+
+  // Integer positions and normals keep their names under
+  // KHR_mesh_quantization, the normals normalized.
+  std::string quantized = Bytes<unsigned short>({0, 0, 0, 100, 0, 0, 0, 100, 0}) +
+                          std::string(2, '\0') +
+                          Bytes<signed char>({0, 0, 127, 0, 0, 0, 127, 0, 0, 0, 127, 0});
+  WriteBytes(dir + "/q.gltf",
+             R"({"asset": {"version": "2.0"}, "extensionsUsed": ["KHR_mesh_quantization"],
+    "extensionsRequired": ["KHR_mesh_quantization"],
+    "buffers": [{"byteLength": 32, "uri": "data:application/octet-stream;base64,)" +
+                 Base64(quantized) + R"("}],
+    "bufferViews": [{"buffer": 0, "byteLength": 18}, {"buffer": 0, "byteOffset": 20, "byteLength": 12, "byteStride": 4}],
+    "accessors": [{"bufferView": 0, "componentType": 5123, "count": 3, "type": "VEC3", "min": [0, 0, 0],
+                   "max": [100, 100, 0]},
+                  {"bufferView": 1, "componentType": 5120, "normalized": true, "count": 3, "type": "VEC3"}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}}]}],
+    "nodes": [{"mesh": 0, "scale": [0.01, 0.01, 0.01]}], "scenes": [{"nodes": [0]}]})");
+  ToolResult q = RunTool({"model", "import", dir + "/q.gltf", "-o", dir + "/q"});
+  ASSERT_EQ(0, q.status) << q.err;
+  ASSERT_EQ(0, RunTool({"model", "export", dir + "/q", "-o", dir + "/q2.gltf"}).status);
+  out = json::parse(ReadBytes(dir + "/q2.gltf"));
+  EXPECT_EQ(json::array({"KHR_mesh_quantization"}), out["extensionsRequired"]);
+  EXPECT_EQ((json{{"POSITION", 0}, {"NORMAL", 1}}),
+            out["meshes"][0]["primitives"][0]["attributes"]);
+  EXPECT_EQ(5123, out["accessors"][0]["componentType"]);
+  EXPECT_FALSE(out["accessors"][0].contains("normalized"));
+  EXPECT_EQ(true, out["accessors"][1]["normalized"]);
+  EXPECT_EQ((json{100, 100, 0}), out["accessors"][0]["max"]);
 }
 
 }  // namespace
