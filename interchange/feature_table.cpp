@@ -1,6 +1,10 @@
 #include "interchange/feature_table.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "interchange/gltf_tables.h"
+#include "interchange/json_depth.h"
 
 namespace tarnwick_interchange {
 
@@ -23,7 +27,13 @@ bool ParseTable(const std::string& jsonText, const std::string& binary, Table* t
     table->json = nlohmann::ordered_json::object();
     return true;
   }
-  table->json = nlohmann::ordered_json::parse(text, nullptr, false);
+  bool tooDeep = false;
+  table->json = ParseDepthBounded(text.begin(), text.end(), false, &tooDeep);
+  if (tooDeep) {
+    table->json = nlohmann::ordered_json::object();
+    *error = "the table nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return false;
+  }
   if (table->json.is_discarded() || !table->json.is_object()) {
     *error = "the table is not a JSON object";
     return false;
@@ -41,6 +51,10 @@ bool ReadProperty(const Table& table, const std::string& name, std::size_t count
   const nlohmann::ordered_json& p = *found;
   // Elements are at most what the body or the JSON could hold, so this
   // bound keeps a hostile count from allocating without end.
+  if (components <= 0 || count > UINT64_MAX / static_cast<std::uint64_t>(components)) {
+    *error = name + ": " + std::to_string(count) + " elements are more than any table holds";
+    return false;
+  }
   const std::uint64_t want =
       static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(components);
   if (p.is_array()) {
@@ -85,7 +99,17 @@ bool ReadProperty(const Table& table, const std::string& name, std::size_t count
   }
   values->reserve(static_cast<std::size_t>(want));
   const unsigned char* at = reinterpret_cast<const unsigned char*>(table.binary.data()) + offset;
-  for (std::uint64_t i = 0; i < want; ++i) values->push_back(ReadComponent(at + i * bytes, type));
+  for (std::uint64_t i = 0; i < want; ++i) {
+    // What a table places (positions, centres, scales, directions) cannot be
+    // placed at NaN or infinity.
+    double v = ReadComponent(at + i * bytes, type);
+    if (!std::isfinite(v)) {
+      *error = name + ": value " + std::to_string(i) + " is not a finite number";
+      values->clear();
+      return false;
+    }
+    values->push_back(v);
+  }
   return true;
 }
 

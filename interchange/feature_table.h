@@ -18,7 +18,7 @@ struct Table {
 
 // Reads the JSON header (a leading BOM and trailing blanks or NULs allowed;
 // empty text gives an empty object). False with `error` set when it is not
-// a JSON object.
+// a JSON object or nests too deep.
 bool ParseTable(const std::string& jsonText, const std::string& binary, Table* table,
                 std::string* error);
 
@@ -27,7 +27,7 @@ bool ParseTable(const std::string& jsonText, const std::string& binary, Table* t
 // reference whose componentType (else `defaultComponentType`, such as
 // "FLOAT") names the stored type. False when the property is absent
 // (`error` empty) or broken (`error` set: past the body, wrong length,
-// unknown type).
+// unknown type, a NaN or infinite value).
 bool ReadProperty(const Table& table, const std::string& name, std::size_t count, int components,
                   const std::string& defaultComponentType, std::vector<double>* values,
                   std::string* error);

@@ -18,6 +18,7 @@
 #include "interchange/framing.h"
 #include "interchange/gltf_reader.h"
 #include "interchange/import_model.h"
+#include "interchange/model_check.h"
 #include "interchange/stored_model.h"
 #include "interchange/tile_content.h"
 #include "interchange/uri.h"
@@ -193,6 +194,14 @@ ImportResult ImportAssetBytes(const std::string& bytes, const std::string& name,
   std::unique_ptr<TarnwickLib::CMyJsonObj> tree = StoredTree(model, where);
   TarnwickLib::CHCObjPtr<TarnwickLib::CHCGeoModel> loaded =
       LoadModel(tree.get(), model.buffer, where);
+  // A model the export would refuse (a node under two parents or under
+  // itself) is refused here, with the reason, rather than stored.
+  std::vector<std::string> problems = CheckModel(*loaded);
+  if (!problems.empty()) {
+    throw Error(where + problems[0] +
+                (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)"
+                                     : ""));
+  }
   ImportResult result;
   SaveModel(*loaded, &result.json, &result.buffer);
   result.warnings = importer.losses().Lines();

@@ -8,6 +8,7 @@
 #include "interchange/base64.h"
 #include "interchange/error.h"
 #include "interchange/gltf_tables.h"
+#include "interchange/json_depth.h"
 #include "interchange/uri.h"
 
 namespace tarnwick_interchange {
@@ -651,7 +652,13 @@ class Reader {
 Json ParseGltfJson(const std::string& text, const std::string& where) {
   std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   try {
-    Json doc = Json::parse(text.begin() + static_cast<std::ptrdiff_t>(start), text.end());
+    bool tooDeep = false;
+    Json doc = ParseDepthBounded(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                                 true, &tooDeep);
+    if (tooDeep) {
+      throw Error(where + "the glTF JSON nests deeper than " + std::to_string(kMaxJsonDepth) +
+                  " levels");
+    }
     if (!doc.is_object()) throw Error(where + "the glTF JSON is not an object");
     return doc;
   } catch (const Json::exception& e) {  // a syntax error, or a number out of range

@@ -1,6 +1,8 @@
 #include "interchange/model_check.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "interchange/gltf_tables.h"
 
@@ -38,6 +40,12 @@ void CheckAccessor(const CHCGeoModel& model, const CglTFAccessor& a,
   }
   if (a.ByteOffset() < 0 || a.DataCount() < 0) {
     problems->push_back(name + " has a negative byteOffset or count");
+    return;
+  }
+  // glTF asks for at least one element; an empty accessor would be exported
+  // with an empty view in an empty buffer, which glTF 2.0 leaves out.
+  if (a.DataCount() == 0) {
+    problems->push_back(name + " has no elements (count 0)");
     return;
   }
   long long end = a.ByteOffset() + element * a.DataCount();
@@ -110,18 +118,27 @@ void CheckHierarchy(const CglTFNodes& nodes, std::map<const CglTFNode*, int>* pa
       parentOf[child] = node;
     }
   }
+  // Each walk up the parents stops at a node an earlier walk has passed, so
+  // a deep chain costs its length once, not its length for every node in it.
+  std::map<const CglTFNode*, int> walk;  // the walk that first reached a node
+  std::set<const CglTFNode*> inCycle;
   for (int n = 0; n < nodes.Count(); ++n) {
-    const CglTFNode* start = nodes.Item(n);
-    const CglTFNode* at = start;
-    for (int steps = 0; steps <= nodes.Count(); ++steps) {
+    std::vector<const CglTFNode*> path;
+    const CglTFNode* at = nodes.Item(n);
+    while (at != nullptr && walk.emplace(at, n).second) {
+      path.push_back(at);
       auto up = parentOf.find(at);
-      if (up == parentOf.end()) break;
-      at = up->second;
-      if (at == start) {
-        problems->push_back("node " + Quote(start->Name()) + " is its own ancestor");
-        break;
-      }
+      at = up == parentOf.end() ? nullptr : up->second;
     }
+    // Back at a node of this walk: the path from there on is a cycle.
+    if (at != nullptr && walk[at] == n) {
+      auto first = std::find(path.begin(), path.end(), at);
+      inCycle.insert(first, path.end());
+    }
+  }
+  for (int n = 0; n < nodes.Count(); ++n) {
+    if (inCycle.count(nodes.Item(n)) != 0)
+      problems->push_back("node " + Quote(nodes.Item(n)->Name()) + " is its own ancestor");
   }
 }
 

@@ -27,21 +27,34 @@ cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS=OFF \
   -DTARNWICK_SANITIZE=address,undefined -DTARNWICK_BUILD_FUZZ=ON \
   -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_EXAMPLES=OFF -DTARNWICK_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_string fuzz_package fuzz_json fuzz_model fuzz_interchange
+# The targets fuzz/CMakeLists.txt lists.
+read -r -a targets <<<"$(sed -n '/^set(TARNWICK_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt |
+  tr -d '()' | sed 's/set//; s/TARNWICK_FUZZ_TARGETS//' | tr '\n' ' ')"
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=()
-for target in fuzz_string fuzz_package fuzz_json fuzz_model fuzz_interchange; do
+for target in "${targets[@]}"; do
   # The run grows a scratch copy of the seeds, never the committed corpus.
   work="$build/corpus/$target"
   artifacts="$build/artifacts/$target"
   rm -rf "$work" "$artifacts"
   mkdir -p "$work" "$artifacts"
+  # The interchange targets also start from the real tiles and models of the
+  # shared corpus where it is there (as they are, up to 32 KiB).
+  seeds=("fuzz/corpus/$target")
+  maxLen=8192
+  if [[ $target == fuzz_interchange || $target == fuzz_export ]]; then
+    maxLen=32768
+    for dir in ../shared/corpus/tiles2017 ../shared/corpus/gltf1-files; do
+      [ -d "$dir" ] && seeds+=("$dir")
+    done
+  fi
   echo "--- $target: ${seconds}s"
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts/" \
-      "$work" "fuzz/corpus/$target" >"$build/$target.log" 2>&1; then
+      -max_len="$maxLen" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+      "$work" "${seeds[@]}" >"$build/$target.log" 2>&1; then
     tail -n 60 "$build/$target.log"
     failed+=("$target")
   else

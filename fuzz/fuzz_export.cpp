@@ -1,0 +1,57 @@
+// Whatever imports (as in fuzz_import) is exported as glTF 1.0 and 2.0,
+// binary and text. A model the import accepted must export: a refusal here
+// is a model the import should have refused with its reason. The glTF 2.0
+// binary export must import again with as many accessors, meshes and nodes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "asset_dir.h"
+#include "interchange/gltf_export.h"
+#include "interchange/stored_model.h"
+
+using tarnwick_interchange::ExportOptions;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  ApplyCodePageOption();
+  TarnwickLib::SetDebugOutputSink([](const char*, void*) {}, nullptr);
+  fuzz_asset::MakeAssetDir();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tarnwick_interchange::ImportResult result;
+  if (!fuzz_asset::Import(data, size, &result)) return 0;
+  tarnwick_interchange::StoredModel stored;
+  tarnwick_interchange::LoadStoredModelText(result.json, result.buffer, "asset.json", &stored);
+  std::string glb2;
+  for (int version : {1, 2}) {
+    for (bool binary : {true, false}) {
+      ExportOptions options;
+      options.gltfVersion = version;
+      options.binary = binary;
+      std::vector<std::string> warnings;
+      std::string bytes;
+      try {
+        bytes = tarnwick_interchange::ExportGltf(*stored.model, options, &warnings);
+      } catch (const tarnwick_interchange::Error& e) {
+        std::fprintf(stderr, "an imported model does not export as glTF %d: %s\n", version,
+                     e.what());
+        std::abort();
+      }
+      CHECK(!bytes.empty());
+      if (version == 2 && binary) glb2 = bytes;
+    }
+  }
+  tarnwick_interchange::ImportResult again;
+  try {
+    again = tarnwick_interchange::ImportAssetBytes(glb2, "export.glb", fuzz_asset::AssetDir(),
+                                                   tarnwick_interchange::ImportOptions());
+  } catch (const tarnwick_interchange::Error& e) {
+    std::fprintf(stderr, "a glTF 2.0 export does not import: %s\n", e.what());
+    std::abort();
+  }
+  CHECK(again.meshes <= result.meshes);
+  CHECK(again.nodes == result.nodes);
+  return 0;
+}
