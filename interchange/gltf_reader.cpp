@@ -1,6 +1,7 @@
 #include "interchange/gltf_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -23,6 +24,19 @@ const std::uint64_t kMaxCount = 0x7FFFFFFF;
 const std::uint64_t kMaxSynthesized = 256u << 20;
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+// A count or an index: a whole number, also when a writer gave it as "3.0".
+bool WholeNumber(const Json& value, std::uint64_t* out) {
+  if (value.is_number_unsigned()) {
+    *out = value.get<std::uint64_t>();
+    return true;
+  }
+  if (!value.is_number_float()) return false;
+  double d = value.get<double>();
+  if (!(d >= 0 && d <= 9007199254740992.0) || std::floor(d) != d) return false;
+  *out = static_cast<std::uint64_t>(d);
+  return true;
+}
 
 // Extensions whose data the import cannot decode: refused, not guessed at.
 const char* const kCompressions[] = {"KHR_draco_mesh_compression", "EXT_meshopt_compression",
@@ -69,10 +83,11 @@ class Reader {
                       std::uint64_t fallback, std::uint64_t limit = kMaxCount) const {
     auto found = object.find(key);
     if (found == object.end()) return fallback;
-    if (!found->is_number_unsigned() || found->get<std::uint64_t>() > limit) {
+    std::uint64_t n = 0;
+    if (!WholeNumber(*found, &n) || n > limit) {
       Fail(what + ": " + key + " is not a count (" + found->dump() + ")");
     }
-    return found->get<std::uint64_t>();
+    return n;
   }
 
   std::string String(const Json& object, const char* key, const std::string& what) const {
@@ -135,10 +150,10 @@ class Reader {
       if (known.count(id) == 0) Fail(what + " " + Quote(id) + " does not exist");
       return id;
     }
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() >= ids.size()) {
+    std::uint64_t n = 0;
+    if (!WholeNumber(value, &n) || n >= ids.size())
       Fail(what + " " + value.dump() + " does not exist");
-    }
-    return ids[value.get<std::size_t>()];
+    return ids[static_cast<std::size_t>(n)];
   }
 
   // Accessors copied out of their views (interleaved, sparse, quantized or
@@ -672,6 +687,14 @@ int GltfVersionOf(const Json& doc, const GltfSource& source) {
       if (doc.contains(key) && doc[key].is_array()) return 2;
     }
     return 1;
+  }
+  // A file that needs a newer reader says so in minVersion.
+  if (doc["asset"].contains("minVersion") && doc["asset"]["minVersion"].is_string()) {
+    std::string minVersion = doc["asset"]["minVersion"].get<std::string>();
+    if (minVersion != "1.0" && minVersion != "2.0") {
+      throw Error(source.where + "the asset needs a glTF " + minVersion +
+                  " reader (1.0 and 2.0 are read)");
+    }
   }
   std::string major = version.substr(0, version.find('.'));
   if (major == "1" || major == "0") return 1;
