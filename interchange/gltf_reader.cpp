@@ -56,6 +56,7 @@ bool Contains(const char* const* list, std::size_t n, const std::string& name) {
 struct ViewRange {
   std::size_t start = 0, length = 0;
   long long stride = 0;  // glTF 2.0 byteStride, 0 when packed
+  int target = 0;
 };
 
 class Reader {
@@ -252,13 +253,14 @@ class Reader {
       range.start = start->second + static_cast<std::size_t>(offset);
       range.length = static_cast<std::size_t>(length);
       range.stride = static_cast<long long>(Count(v, "byteStride", what, 0, 255));
+      range.target = static_cast<int>(Count(v, "target", what, 0, 65535));
       ranges_[item.first] = range;
       viewIds_.push_back(item.first);
       ImportView out;
       out.id = item.first;
       out.start = range.start;
       out.length = range.length;
-      out.target = static_cast<int>(Count(v, "target", what, 0, 65535));
+      out.target = range.target;
       model_.views.push_back(out);
       for (auto it = v.begin(); it != v.end(); ++it) {
         static const std::set<std::string> kHeld = {"buffer", "byteOffset", "byteLength",
@@ -390,10 +392,8 @@ class Reader {
   }
 
   int TargetOf(const std::string& view) const {
-    for (const ImportView& v : model_.views) {
-      if (v.id == view) return v.target;
-    }
-    return 0;
+    auto found = ranges_.find(view);
+    return found == ranges_.end() ? 0 : found->second.target;
   }
 
   // Sparse values replace the dense ones at their indices.
