@@ -29,9 +29,9 @@
 // overflow the stack. Text written from a tree deeper than kMaxDepth does not
 // load again.
 //
-// Threads. No locks: one tree is used by one thread at a time. Distinct trees
-// may be used on different threads (strings that share text are safe, see
-// core.h), and a tree may be built on one thread and destroyed on another.
+// Threads. One tree is used by one thread at a time. Distinct trees may be
+// used on different threads, and a tree may be built on one thread and
+// destroyed on another (the library's thread rules: docs/THREADS.md).
 //
 // Memory. The values and objects the library creates (Load, Clone, AddItem
 // with a scalar) take 40 bytes each, handle and record together, from
