@@ -1,8 +1,7 @@
 // The growable array behind every list of the JSON records: it starts with no
 // storage and grows by the library's rule (core/growth.h) unless reserved in
-// advance. Items keep
-// insertion order; removing one moves the later ones up; clearing keeps the
-// storage.
+// advance. Items keep insertion order; removing one moves the later ones up;
+// clearing keeps the storage.
 //
 // The array itself is one pointer: count and capacity live at the front of
 // its storage block. A tree holds one such list per value (most of them
