@@ -34,9 +34,7 @@ bool CHCField::IsSystemField() const { return true; }
 // CHCFieldCollection: the field operations (the collection itself is core's)
 // ---------------------------------------------------------------------------
 
-void CHCFieldCollection::Add(CHCObjPtr<CHCField> field) {
-  Consume(field);
-}
+void CHCFieldCollection::Add(CHCObjPtr<CHCField> field) { Consume(field); }
 CHCObjPtr<CHCField> CHCFieldCollection::GetField(int) const { return CHCObjPtr<CHCField>(); }
 int CHCFieldCollection::FindField(const char*) const { return 0; }
 

@@ -3,8 +3,8 @@
 
 namespace TarnwickLib {
 
-using database::NewJsonObject;
 using database::Consume;
+using database::NewJsonObject;
 using database::NewObject;
 
 // ---------------------------------------------------------------------------
