@@ -1,6 +1,7 @@
 #include "interchange/gltf_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -25,6 +26,19 @@ const std::uint64_t kMaxSynthesized = 256u << 20;
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
+// A count or an index: a whole number, also when a writer gave it as "3.0".
+bool WholeNumber(const Json& value, std::uint64_t* out) {
+  if (value.is_number_unsigned()) {
+    *out = value.get<std::uint64_t>();
+    return true;
+  }
+  if (!value.is_number_float()) return false;
+  double d = value.get<double>();
+  if (!(d >= 0 && d <= 9007199254740992.0) || std::floor(d) != d) return false;
+  *out = static_cast<std::uint64_t>(d);
+  return true;
+}
+
 // Extensions whose data the import cannot decode: refused, not guessed at.
 const char* const kCompressions[] = {"KHR_draco_mesh_compression", "EXT_meshopt_compression",
                                      "KHR_meshopt_compression"};
@@ -43,6 +57,7 @@ bool Contains(const char* const* list, std::size_t n, const std::string& name) {
 struct ViewRange {
   std::size_t start = 0, length = 0;
   long long stride = 0;  // glTF 2.0 byteStride, 0 when packed
+  int target = 0;
 };
 
 class Reader {
@@ -70,10 +85,11 @@ class Reader {
                       std::uint64_t fallback, std::uint64_t limit = kMaxCount) const {
     auto found = object.find(key);
     if (found == object.end()) return fallback;
-    if (!found->is_number_unsigned() || found->get<std::uint64_t>() > limit) {
+    std::uint64_t n = 0;
+    if (!WholeNumber(*found, &n) || n > limit) {
       Fail(what + ": " + key + " is not a count (" + found->dump() + ")");
     }
-    return found->get<std::uint64_t>();
+    return n;
   }
 
   std::string String(const Json& object, const char* key, const std::string& what) const {
@@ -136,10 +152,10 @@ class Reader {
       if (known.count(id) == 0) Fail(what + " " + Quote(id) + " does not exist");
       return id;
     }
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() >= ids.size()) {
+    std::uint64_t n = 0;
+    if (!WholeNumber(value, &n) || n >= ids.size())
       Fail(what + " " + value.dump() + " does not exist");
-    }
-    return ids[value.get<std::size_t>()];
+    return ids[static_cast<std::size_t>(n)];
   }
 
   // Accessors copied out of their views (interleaved, sparse, quantized or
@@ -238,13 +254,14 @@ class Reader {
       range.start = start->second + static_cast<std::size_t>(offset);
       range.length = static_cast<std::size_t>(length);
       range.stride = static_cast<long long>(Count(v, "byteStride", what, 0, 255));
+      range.target = static_cast<int>(Count(v, "target", what, 0, 65535));
       ranges_[item.first] = range;
       viewIds_.push_back(item.first);
       ImportView out;
       out.id = item.first;
       out.start = range.start;
       out.length = range.length;
-      out.target = static_cast<int>(Count(v, "target", what, 0, 65535));
+      out.target = range.target;
       model_.views.push_back(out);
       for (auto it = v.begin(); it != v.end(); ++it) {
         static const std::set<std::string> kHeld = {"buffer", "byteOffset", "byteLength",
@@ -376,10 +393,8 @@ class Reader {
   }
 
   int TargetOf(const std::string& view) const {
-    for (const ImportView& v : model_.views) {
-      if (v.id == view) return v.target;
-    }
-    return 0;
+    auto found = ranges_.find(view);
+    return found == ranges_.end() ? 0 : found->second.target;
   }
 
   // Sparse values replace the dense ones at their indices.
@@ -679,6 +694,14 @@ int GltfVersionOf(const Json& doc, const GltfSource& source) {
       if (doc.contains(key) && doc[key].is_array()) return 2;
     }
     return 1;
+  }
+  // A file that needs a newer reader says so in minVersion.
+  if (doc["asset"].contains("minVersion") && doc["asset"]["minVersion"].is_string()) {
+    std::string minVersion = doc["asset"]["minVersion"].get<std::string>();
+    if (minVersion != "1.0" && minVersion != "2.0") {
+      throw Error(source.where + "the asset needs a glTF " + minVersion +
+                  " reader (1.0 and 2.0 are read)");
+    }
   }
   std::string major = version.substr(0, version.find('.'));
   if (major == "1" || major == "0") return 1;

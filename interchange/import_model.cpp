@@ -74,7 +74,13 @@ void CheckNames(const ImportModel& model, const TreeWriter& w) {
 std::string ImportModel::UniqueId(const std::string& kind, const std::string& base) const {
   std::set<std::string> taken;
   if (kind == "view") {
-    for (const ImportView& v : views) taken.insert(v.id);
+    // Views are only ever appended, so the ids seen so far stay valid: an
+    // import that adds a view per accessor does not look at all of them again.
+    for (std::size_t i = viewIdsSeen_; i < views.size(); ++i) viewIds_.insert(views[i].id);
+    viewIdsSeen_ = views.size();
+    std::string id = base;
+    while (viewIds_.count(id) != 0) id += "_";
+    return id;
   } else if (kind == "accessor") {
     for (const ImportAccessor& a : accessors) taken.insert(a.id);
   } else if (kind == "mesh") {

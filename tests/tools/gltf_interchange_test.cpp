@@ -217,6 +217,12 @@ TEST(ToolGltf2, WhatCannotBeReadIsRefusedWithItsName) {
        "compressed with EXT_meshopt_compression"},
       {R"("asset": {"version": "2.0"})", R"("asset": {"version": "2.1"})",
        ""},  // a minor version reads
+      {R"("asset": {"version": "2.0"})", R"("asset": {"version": "2.0", "minVersion": "2.1"})",
+       "the asset needs a glTF 2.1 reader"},
+      {R"("count": 3, "type": "SCALAR")", R"("count": 3.0, "type": "SCALAR")",
+       ""},  // a count written as a float
+      {R"("count": 3, "type": "SCALAR")", R"("count": 2.5, "type": "SCALAR")",
+       "count is not a count (2.5)"},
       {R"("componentType": 5121, "normalized": true, "count": 3)",
        R"("componentType": 5121, "count": 4)",
        "accessor \"uv\" needs bytes 0 to 14 of bufferView \"bufferView_1\", which has 12"},
