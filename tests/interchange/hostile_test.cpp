@@ -162,6 +162,36 @@ TEST(HostileTables, CountsThatOverflowAndValuesThatPlaceNothingAreRefused) {
   });
 }
 
+std::string U32(std::uint32_t v) { return Bits({v}); }
+
+// Header lengths whose sum passes 2^32, counts of 4 billion inner tiles, a
+// length below a header's own: each is refused before anything is copied.
+TEST(HostileFraming, LengthsThatLieAreRefused) {
+  TileParts parts;
+  parts.magic = "b3dm";
+  parts.content = TriangleGlb();
+  const std::string b3dm = WriteTile(parts);
+  std::string wraps = b3dm;  // the four table lengths add up to 2^32 + 28
+  for (std::size_t at = 12; at < 28; at += 4) wraps.replace(at, 4, U32(0x40000000u));
+  wraps.replace(12, 4, U32(0x40000000u + 28));
+  std::string empty = "cmpt" + U32(1) + U32(16 + 12) + U32(1) + "b3dm" + U32(1) + U32(0);
+  std::string self = "cmpt" + U32(1) + U32(16 + 16) + U32(1) + "cmpt" + U32(1) + U32(16) + U32(1);
+  const std::string glb = TriangleGlb();
+  std::string legacy = "i3dm" + U32(1) + U32(static_cast<std::uint32_t>(28 + glb.size() + 18)) +
+                       U32(0) + U32(static_cast<std::uint32_t>(glb.size())) + U32(1) +
+                       U32(0xFFFFFFFFu) + glb + std::string(18, '\0');
+  ExpectAll({
+      {"table lengths wrap", wraps, "no binary glTF model where the tile header places it"},
+      {"four billion tiles",
+       "cmpt" + U32(1) + U32(16 + 2 * 12) + U32(0xFFFFFFFFu) + std::string(24, '\0'),
+       "inner tile 0 of the composite tile gives 0 bytes"},
+      {"inner length 0", empty, "gives 0 bytes"},
+      {"an inner composite cut short", self, "cut off"},
+      {"2016 instances short", legacy, "18 bytes of instances for 4294967295 instances"},
+      {"tile length past the file", b3dm.substr(0, b3dm.size() - 1), "the file has"},
+  });
+}
+
 // A node under two parents or under itself imported with exit 0 and then
 // made every export fail: the import refuses it with the export's reason.
 TEST(HostileNodes, HierarchiesTheExportRefusesAreRefusedOnImport) {
