@@ -106,7 +106,8 @@ class Exporter {
       : model_(model),
         options_(options),
         warnings_(warnings),
-        layout_(LayOut(model, options.gltfVersion)) {}
+        layout_(LayOut(model, options.gltfVersion)),
+        nodesByName_(*model.constNodes()) {}
 
   std::string Run() {
     FindMaterialsAndMeshes();
@@ -270,7 +271,7 @@ class Exporter {
     doc["scene"] = "defaultScene";
     Json roots = Json::array();
     for (int i = 0; i < model_.constScene()->Count(); ++i) {
-      roots.push_back(Utf8(model_.constNodes()->GetNode(model_.constScene()->Item(i))->Name()));
+      roots.push_back(Utf8(nodesByName_.Find(model_.constScene()->Item(i))->Name()));
     }
     doc["scenes"] = {{"defaultScene", {{"nodes", roots}}}};
     return doc;
@@ -340,7 +341,7 @@ class Exporter {
     doc["scene"] = 0;
     Json roots = Json::array();
     for (int i = 0; i < model_.constScene()->Count(); ++i) {
-      roots.push_back(nodeIndex_[model_.constNodes()->GetNode(model_.constScene()->Item(i))]);
+      roots.push_back(nodeIndex_[nodesByName_.Find(model_.constScene()->Item(i))]);
     }
     doc["scenes"] = Json::array({{{"nodes", roots}}});
     doc["nodes"] = Nodes2();
@@ -411,7 +412,7 @@ class Exporter {
       j["name"] = Utf8(node->Name());
       Json children = Json::array();
       for (int i = 0; i < node->ChildrenCount(); ++i) {
-        children.push_back(nodeIndex_[model_.constNodes()->GetNode(node->GetChildren(i))]);
+        children.push_back(nodeIndex_[nodesByName_.Find(node->GetChildren(i))]);
       }
       std::vector<const CglTFMesh*> meshes = MeshesOf(*node);
       for (std::size_t m = 1; m < meshes.size(); ++m) {
@@ -438,6 +439,7 @@ class Exporter {
   std::vector<std::string> materials_;
   std::map<const CglTFAccessor*, int> accessorIndex_;
   std::map<const CglTFNode*, int> nodeIndex_;
+  NodeIndex nodesByName_;
   std::map<std::string, int> renamed_;
   std::set<const CglTFAccessor*> normalized_;
   bool quantization_ = false;  // an attribute needs KHR_mesh_quantization

@@ -19,6 +19,7 @@ using TarnwickLib::CglTFNodes;
 using TarnwickLib::CglTFPrimitive;
 using TarnwickLib::CglTFPrimitiveAttributes;
 using TarnwickLib::CHCGeoModel;
+using TarnwickLib::CHCString;
 
 std::string Quote(const char* id) { return std::string("\"") + (id != nullptr ? id : "") + "\""; }
 
@@ -101,13 +102,13 @@ void CheckMeshes(const CHCGeoModel& model, std::vector<std::string>* problems) {
 
 // Each node may have one parent at most, and following parents must never
 // lead back to the node itself.
-void CheckHierarchy(const CglTFNodes& nodes, std::map<const CglTFNode*, int>* parents,
-                    std::vector<std::string>* problems) {
+void CheckHierarchy(const CglTFNodes& nodes, const NodeIndex& index,
+                    std::map<const CglTFNode*, int>* parents, std::vector<std::string>* problems) {
   std::map<const CglTFNode*, const CglTFNode*> parentOf;
   for (int n = 0; n < nodes.Count(); ++n) {
     const CglTFNode* node = nodes.Item(n);
     for (int c = 0; c < node->ChildrenCount(); ++c) {
-      const CglTFNode* child = nodes.GetNode(node->GetChildren(c));
+      const CglTFNode* child = index.Find(node->GetChildren(c));
       if (child == nullptr) {
         problems->push_back("node " + Quote(node->Name()) + " names child " +
                             Quote(node->GetChildren(c)) + ", which does not exist");
@@ -144,6 +145,16 @@ void CheckHierarchy(const CglTFNodes& nodes, std::map<const CglTFNode*, int>* pa
 
 }  // namespace
 
+NodeIndex::NodeIndex(const CglTFNodes& nodes) {
+  for (int n = 0; n < nodes.Count(); ++n)
+    byName_.emplace(CHCString(nodes.Item(n)->Name()), nodes.Item(n));
+}
+
+const CglTFNode* NodeIndex::Find(const char* name) const {
+  auto found = byName_.find(CHCString(name));
+  return found == byName_.end() ? nullptr : found->second;
+}
+
 std::vector<std::string> CheckModel(const CHCGeoModel& model) {
   std::vector<std::string> problems;
   const CglTFAccessors& accessors = *model.constAccessors();
@@ -160,10 +171,11 @@ std::vector<std::string> CheckModel(const CHCGeoModel& model) {
     }
   }
   std::map<const CglTFNode*, int> parents;
-  CheckHierarchy(nodes, &parents, &problems);
+  NodeIndex index(nodes);
+  CheckHierarchy(nodes, index, &parents, &problems);
   for (int s = 0; s < model.constScene()->Count(); ++s) {
     const char* id = model.constScene()->Item(s);
-    const CglTFNode* node = nodes.GetNode(id);
+    const CglTFNode* node = index.Find(id);
     if (node == nullptr) {
       problems.push_back("scene node " + Quote(id) + " does not exist");
     } else if (parents.count(node) != 0) {

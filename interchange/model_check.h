@@ -3,6 +3,7 @@
 #ifndef TARNWICK_INTERCHANGE_MODEL_CHECK_H_
 #define TARNWICK_INTERCHANGE_MODEL_CHECK_H_
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,24 @@ namespace tarnwick_interchange {
 //   a node that is a child of more than one node, or its own ancestor;
 //   a scene root that does not exist or is another node's child.
 std::vector<std::string> CheckModel(const TarnwickLib::CHCGeoModel& model);
+
+// The nodes by name as CglTFNodes::GetNode finds them (the first of a name,
+// ignoring case), in log time: GetNode searches the list, and a tile's
+// instances make tens of thousands of nodes, each a child to look up.
+class NodeIndex {
+ public:
+  explicit NodeIndex(const TarnwickLib::CglTFNodes& nodes);
+  // Null when no node has the name.
+  const TarnwickLib::CglTFNode* Find(const char* name) const;
+
+ private:
+  struct NoCase {
+    bool operator()(const TarnwickLib::CHCString& a, const TarnwickLib::CHCString& b) const {
+      return a.CompareNoCase(b) < 0;
+    }
+  };
+  std::map<TarnwickLib::CHCString, const TarnwickLib::CglTFNode*, NoCase> byName_;
+};
 
 }  // namespace tarnwick_interchange
 
