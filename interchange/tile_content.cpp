@@ -187,6 +187,17 @@ void MakeInstances(const std::vector<Matrix>& matrices, const std::string& where
                 std::to_string(model->nodes.size()) + " nodes would make more than " +
                 std::to_string(kMaxInstanceNodes) + " nodes");
   }
+  // The stored form cannot hold NaN or infinity; written there, such a
+  // matrix would silently become a different one.
+  for (std::size_t i = 0; i < matrices.size(); ++i) {
+    for (double v : matrices[i]) {
+      if (!std::isfinite(v)) {
+        throw Error(where + "instanced tile: instance " + std::to_string(i) +
+                    " has no finite placement (a NaN or infinite value, or east-north-up "
+                    "on the Earth's axis, where it has no direction)");
+      }
+    }
+  }
   std::vector<ImportNode> source = model->nodes;
   std::vector<std::string> roots = model->roots;
   std::vector<ImportNode> nodes;

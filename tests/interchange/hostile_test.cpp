@@ -157,6 +157,15 @@ TEST(HostileTables, CountsThatOverflowAndValuesThatPlaceNothingAreRefused) {
                  R"("NORMAL_UP":{"byteOffset":0},"NORMAL_RIGHT":[1,0,0]})",
                  nan),
        "NORMAL_UP: value 0 is not a finite number"},
+      // East has no direction where x = y = 0: the frame came out NaN and
+      // the stored form wrote it as a matrix of zeros.
+      {"east-north-up at a pole",
+       Instanced(R"({"INSTANCES_LENGTH":2,"POSITION":[0,0,6356752,0,0,0],"EAST_NORTH_UP":true})",
+                 ""),
+       "instanced tile: instance 0 has no finite placement"},
+      {"east-north-up beside the axis",
+       Instanced(R"({"INSTANCES_LENGTH":1,"POSITION":[1,0,6356752],"EAST_NORTH_UP":true})", ""),
+       ""},
       {"finite values place",
        Instanced(R"({"INSTANCES_LENGTH":1,"POSITION":{"byteOffset":0}})", Floats({1, 2, 3})), ""},
   });
