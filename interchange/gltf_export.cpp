@@ -170,7 +170,7 @@ class Exporter {
     for (int e = 0; e < a.DataCount(); ++e) {
       for (int c = 0; c < components; ++c) {
         double v = ReadComponent(data + e * step + c * bytes, a.DataComponentType());
-        if (std::isnan(v)) continue;  // NaN sets no bound
+        if (!std::isfinite(v)) continue;  // JSON has no number for NaN or infinity
         std::size_t k = static_cast<std::size_t>(c);
         if (!seen[k] || v < lo[k]) lo[k] = v;
         if (!seen[k] || v > hi[k]) hi[k] = v;
