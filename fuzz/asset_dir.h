@@ -23,8 +23,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "check.h"
 #include "interchange/error.h"
@@ -45,11 +48,24 @@ inline void Put(const std::string& path, const std::string& bytes) {
   tarnwick_interchange::WriteFile(path, bytes.data(), bytes.size());
 }
 
-// Makes the folders once per process; they are left behind in /tmp.
+inline std::string& RootDir() {
+  static std::string dir;
+  return dir;
+}
+
+inline void RemoveRootDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(RootDir(), ignored);
+}
+
+// Makes the folders once per process; they are removed at exit (not after
+// a crash, which leaves them for the reproduction).
 inline void MakeAssetDir() {
-  char pattern[] = "/tmp/tarnwick-fuzz-XXXXXX";
+  char pattern[] = "/tmp/tarnwick-fuzz-asset-XXXXXX";
   CHECK(mkdtemp(pattern) != nullptr);
   std::string root = pattern;
+  RootDir() = root;
+  std::atexit(RemoveRootDir);
   AssetDir() = root + "/asset";
   CHECK(mkdir(AssetDir().c_str(), 0700) == 0);
   CHECK(mkdir((AssetDir() + "/sub").c_str(), 0700) == 0);
