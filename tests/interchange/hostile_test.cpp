@@ -18,6 +18,7 @@
 #include "interchange/framing.h"
 #include "interchange/gltf_export.h"
 #include "interchange/gltf_import.h"
+#include "interchange/json_depth.h"
 #include "interchange/stored_model.h"
 
 namespace tarnwick_interchange {
@@ -124,6 +125,42 @@ TEST(HostileJson, NestingBeyondTheBoundIsRefusedWhereverItStands) {
       // A batch table that is not read as JSON is kept beside as its text.
       {"batch table", WriteTile(batched), ""},
   });
+}
+
+// The bounded parse gives what the library's own parse gives, member order
+// and a member named twice included, and fails where it fails, with its
+// message.
+TEST(HostileJson, TheBoundedParseReadsAsTheLibraryDoes) {
+  const char* const texts[] = {
+      R"({"b": 1, "a": [true, null, -2, 3.5e2, "\u00e9"], "c": {"z": {}, "y": []}})",
+      R"({"a": 1, "b": 2, "a": {"x": 3}})",  // first place, last value
+      R"([1, {"k": [2, {"k": 3}]}])",
+      R"("text")",
+      "18446744073709551615",
+      R"({"a": 1,})",
+      R"({"a": 1} x)",
+      R"({"a": 1e999})",
+      "",
+  };
+  for (const char* text : texts) {
+    std::string t = text;
+    std::string expected, got;
+    try {
+      expected = Json::parse(t).dump();
+    } catch (const Json::exception& e) {
+      expected = e.what();
+    }
+    bool tooDeep = true;
+    try {
+      got = ParseDepthBounded(t.begin(), t.end(), true, &tooDeep).dump();
+    } catch (const Json::exception& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(expected, got) << text;
+    EXPECT_FALSE(tooDeep) << text;
+    Json quiet = ParseDepthBounded(t.begin(), t.end(), false, &tooDeep);
+    EXPECT_EQ(Json::parse(t, nullptr, false).is_discarded(), quiet.is_discarded()) << text;
+  }
 }
 
 // INSTANCES_LENGTH x 3 wrapped around 64 bits to 2: two numbers passed for
