@@ -35,6 +35,14 @@ using TarnwickLib::CglTFPrimitive;
 using TarnwickLib::CHCGeoModel;
 using Json = nlohmann::ordered_json;
 
+// Adds a member whose name the object does not hold yet (the model's ids
+// are unique) in constant time: an ordered object's operator[] compares the
+// name with every member before it, which made a 1.0 export of n nodes take
+// n^2 / 2 comparisons.
+void AddNew(Json* object, const std::string& name, Json value) {
+  object->get_ref<Json::object_t&>().emplace_back(name, std::move(value));
+}
+
 const char kDefaultMaterial[] = "tarnwick_default";
 const char kBinaryBuffer[] = "binary_glTF";
 const char kGenerator[] = "tarnwick " TARNWICK_TOOL_VERSION;
@@ -218,7 +226,7 @@ class Exporter {
       j["count"] = a.DataCount();
       j["type"] = TypeName(a.DataType());
       Bounds(&j, out);
-      accessors[Utf8(a.Name())] = j;
+      AddNew(&accessors, Utf8(a.Name()), j);
       if (view.use == kIndices && static_cast<int>(a.DataComponentType()) == kUnsignedInt)
         uintIndices = true;
     }
@@ -229,7 +237,7 @@ class Exporter {
       Json j = {{"buffer", kBinaryBuffer}, {"byteLength", v.length}, {"byteOffset", v.offset}};
       if (v.use == kIndices) j["target"] = static_cast<int>(CglTFBufferView::eElementArrayBuffer);
       if (v.use == kAttribute) j["target"] = static_cast<int>(CglTFBufferView::eArrayBuffer);
-      views[Utf8(v.name.c_str())] = j;
+      AddNew(&views, Utf8(v.name.c_str()), j);
     }
     doc["bufferViews"] = views;
     Json buffer = {{"byteLength", layout_.body.size()}, {"type", "arraybuffer"}};
@@ -249,7 +257,7 @@ class Exporter {
     for (const CglTFMesh* mesh : keptMeshes_) {
       Json primitives = Json::array();
       for (int p = 0; p < mesh->Count(); ++p) primitives.push_back(Primitive(*mesh->Item(p), 1));
-      meshes[Utf8(mesh->Name())] = {{"primitives", primitives}};
+      AddNew(&meshes, Utf8(mesh->Name()), {{"primitives", primitives}});
     }
     doc["meshes"] = meshes;
     Json nodes = Json::object();
@@ -265,7 +273,7 @@ class Exporter {
       Json nodeMeshes = Json::array();
       for (const CglTFMesh* mesh : MeshesOf(*node)) nodeMeshes.push_back(Utf8(mesh->Name()));
       j["meshes"] = nodeMeshes;
-      nodes[Utf8(node->Name())] = j;
+      AddNew(&nodes, Utf8(node->Name()), j);
     }
     doc["nodes"] = nodes;
     doc["scene"] = "defaultScene";
