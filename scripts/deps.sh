@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest   # test suite
   libgeographiclib-dev                   # geodesy oracle in the tests
   libcli11-dev                           # the tarnwick command-line tool
+  nlohmann-json3-dev                     # the tool's interchange files
   libbenchmark-dev                       # bench/
   "$@"
 )

@@ -118,6 +118,28 @@ void AddModelCommands(CLI::App& app, Action& action) {
   e->callback([exp, &action] { action = [exp] { return RunModelExport(*exp); }; });
 }
 
+void AddTilesCommands(CLI::App& app, Action& action) {
+  CLI::App* tiles = app.add_subcommand("tiles", "Write 3D Tiles 1.1 tilesets with glTF 2.0 content");
+  tiles->require_subcommand(1);
+
+  auto build = std::make_shared<TilesBuildOptions>();
+  CLI::App* b = tiles->add_subcommand(
+      "build", "Place stored models (STEM.json with STEM.bin) on the Earth as a tileset: OUT/tileset.json and "
+               "one .glb per model. Without --lon and --lat, each model's one root node holds its "
+               "east-north-up matrix");
+  b->add_option("STEM", build->stems, "The models' stems")->required();
+  CLI::Option* lon = b->add_option("--lon", build->lon, "Longitude in degrees: one for all models or one per model");
+  CLI::Option* lat = b->add_option("--lat", build->lat, "Latitude in degrees: one for all models or one per model");
+  b->add_option("--height", build->height, "Height above the ellipsoid in metres (default 0)")->needs(lon);
+  b->add_option("-e,--ellipsoid", build->ellipsoid,
+                "WGS84 (default), CGCS2000, XiAn80, Beijing54, or a,invf (metres, inverse flattening)")
+      ->needs(lon);
+  lon->needs(lat);
+  lat->needs(lon);
+  b->add_option("-o,--output", build->output, "The folder to write")->required();
+  b->callback([build, &action] { action = [build] { return RunTilesBuild(*build); }; });
+}
+
 void AddDemoCommand(CLI::App& app, Action& action) {
   auto demo = std::make_shared<DemoOptions>();
   CLI::App* d = app.add_subcommand(
@@ -146,6 +168,7 @@ int ParseAndRun(int argc, char** argv) {
   AddJsonCommands(app, action);
   AddModelCommands(app, action);
   AddGeoCommands(app, action);
+  AddTilesCommands(app, action);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -55,6 +55,15 @@ int RunModelImport(const ModelImportOptions& options);
 int RunModelInfo(const ModelInfoOptions& options);
 int RunModelExport(const ModelExportOptions& options);
 
+// `tiles build`: stored models placed on the Earth as a 3D Tiles tileset.
+struct TilesBuildOptions {
+  std::vector<std::string> stems;
+  std::vector<double> lon, lat, height;  // one value for all models, or one per model
+  std::string ellipsoid = "WGS84";
+  std::string output;
+};
+int RunTilesBuild(const TilesBuildOptions& options);
+
 struct DemoOptions {
   std::string directory = "tarnwick-demo";
 };

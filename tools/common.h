@@ -50,6 +50,9 @@ std::string DirectoryOf(const std::string& path);
 // The extension in lower case without the dot ("" when none).
 std::string LowerExtension(const std::string& path);
 
+// Creates `dir` and its missing parents. Throws ToolError.
+void MakeDirectory(const std::string& dir);
+
 }  // namespace tarnwick_tool
 
 #endif  // TARNWICK_TOOLS_COMMON_H_

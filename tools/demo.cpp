@@ -163,21 +163,6 @@ CHCObjPtr<CHCGeoModel> BuildModel(const Patch& patch) {
   return model;
 }
 
-void MakeDirectory(const std::string& dir) {
-  for (std::size_t at = 1; at <= dir.size(); ++at) {
-    if (at != dir.size() && dir[at] != '/') continue;
-    std::string part = dir.substr(0, at);
-    struct stat info;
-    if (stat(part.c_str(), &info) == 0) {
-      if (!S_ISDIR(info.st_mode)) throw ToolError(part + ": not a directory");
-      continue;
-    }
-    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      throw ToolError(part + ": cannot create the directory: " + std::strerror(errno));
-    }
-  }
-}
-
 // Writes the scene description and the buffer as a string, a 32-bit length
 // and a raw block; returns the file's length.
 unsigned long long WritePackage(const std::string& path, const std::string& text, const std::string& buffer) {

@@ -36,7 +36,8 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
-// A ready-made ellipsoid by name (any case), or "a,invf".
+}  // namespace
+
 CGeoCoordinateSystem ChooseEllipsoid(const std::string& text) {
   struct Named {
     const char* name;
@@ -57,6 +58,8 @@ CGeoCoordinateSystem ChooseEllipsoid(const std::string& text) {
   }
   return CGeoCoordinateSystem(pair.numbers[0], pair.numbers[1]);
 }
+
+namespace {
 
 double CentralMeridian(const GeoOptions& o) {
   if (o.zone3 != 0) return 3.0 * o.zone3;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tarnwick/geodesy.h"
+
 namespace tarnwick_tool {
 
 struct CoordinateLine {
@@ -21,6 +23,9 @@ CoordinateLine ParseCoordinateLine(const std::string& line);
 
 // `value` with `digits` digits after the point; zero never prints as "-0".
 std::string FormatFixed(double value, int digits);
+
+// A ready-made ellipsoid by name (any case), or "a,invf". Throws UsageError.
+TarnwickLib::CGeoCoordinateSystem ChooseEllipsoid(const std::string& text);
 
 }  // namespace tarnwick_tool
 
