@@ -144,7 +144,8 @@ void AddDemoCommand(CLI::App& app, Action& action) {
   auto demo = std::make_shared<DemoOptions>();
   CLI::App* d = app.add_subcommand(
       "demo", "Build a small terrain model placed on WGS84, store it through a package file, read it "
-              "back, check it saves the same again, and export it as a binary glTF 1.0 file");
+              "back, check it saves the same again, export it as a binary glTF 1.0 file, and write it as a "
+              "3D Tiles tileset (DIR/tileset/)");
   d->add_option("DIR", demo->directory, "Where the files go (default: tarnwick-demo)");
   d->callback([demo, &action] { action = [demo] { return RunDemo(*demo); }; });
 }

@@ -2,7 +2,8 @@
 // built in memory in its own east-north-up frame and placed on WGS84 by the
 // frame's matrix; the model is saved, written through a package file and
 // read back, loaded again, saved a second time (which must give the same
-// text and bytes), and exported as a binary glTF 1.0 file.
+// text and bytes), exported as a binary glTF 1.0 file, and written as a 3D
+// Tiles tileset (DIR/tileset/) that a viewer can show on the globe.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -238,6 +239,10 @@ int RunDemo(const DemoOptions& options) {
   std::string glb = ExportGltf(*loaded, true);
   WriteFile(stem + ".glb", glb.data(), glb.size());
   std::printf("glTF 1.0 binary: %s.glb (%zu bytes)\n", stem.c_str(), glb.size());
+  TilesBuildOptions tiles;
+  tiles.stems = {stem};
+  tiles.output = dir + "/tileset";
+  RunTilesBuild(tiles);
   return kExitOk;
 }
 
