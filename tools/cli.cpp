@@ -138,6 +138,14 @@ void AddTilesCommands(CLI::App& app, Action& action) {
   lat->needs(lon);
   b->add_option("-o,--output", build->output, "The folder to write")->required();
   b->callback([build, &action] { action = [build] { return RunTilesBuild(*build); }; });
+
+  auto upgrade = std::make_shared<TilesUpgradeOptions>();
+  CLI::App* u = tiles->add_subcommand(
+      "upgrade", "Write a tileset of 3D Tiles 0.0 or 1.0 (b3dm, i3dm, cmpt content) as 3D Tiles 1.1 with glTF 2.0 "
+                 "content, keeping its tile tree; external tilesets are followed");
+  u->add_option("IN", upgrade->input, "The tileset.json to read")->required();
+  u->add_option("OUT", upgrade->output, "The folder to write")->required();
+  u->callback([upgrade, &action] { action = [upgrade] { return RunTilesUpgrade(*upgrade); }; });
 }
 
 void AddDemoCommand(CLI::App& app, Action& action) {

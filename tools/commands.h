@@ -64,6 +64,13 @@ struct TilesBuildOptions {
 };
 int RunTilesBuild(const TilesBuildOptions& options);
 
+// `tiles upgrade`: a legacy tileset as 3D Tiles 1.1 with glTF 2.0 content.
+struct TilesUpgradeOptions {
+  std::string input;   // IN/tileset.json
+  std::string output;  // the folder to write
+};
+int RunTilesUpgrade(const TilesUpgradeOptions& options);
+
 struct DemoOptions {
   std::string directory = "tarnwick-demo";
 };

@@ -60,8 +60,8 @@ bool IsStandardSemantic(const std::string& name, const CglTFAccessor& a) {
 
 class Writer {
  public:
-  Writer(const CHCGeoModel& model, const std::string& placedRoot)
-      : model_(model), placedRoot_(placedRoot) {}
+  Writer(const CHCGeoModel& model, const std::string& placedRoot, bool zUp)
+      : model_(model), placedRoot_(placedRoot), zUp_(zUp) {}
 
   std::string Write() {
     Json gltf;
@@ -69,14 +69,20 @@ class Writer {
     gltf["scene"] = 0;
     WriteMeshes();
     WriteNodes();
-    Json root = {{"name", "z_up_to_y_up"},
-                 {"matrix", {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}}};
-    Json children = Json::array();
-    for (int i = 0; i < model_.constScene()->Count(); ++i)
-      children.push_back(nodeIndex_.at(model_.constScene()->Item(i)));
-    if (!children.empty()) root["children"] = children;
-    nodes_.push_back(root);
-    gltf["scenes"] = Json::array({{{"nodes", {nodes_.size() - 1}}}});
+    Json roots = Json::array();
+    for (int i = 0; i < model_.constScene()->Count(); ++i) {
+      roots.push_back(nodeIndex_.at(model_.constScene()->Item(i)));
+    }
+    if (zUp_) {
+      Json turn = {{"name", "z_up_to_y_up"},
+                   {"matrix", {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}}};
+      if (!roots.empty()) turn["children"] = roots;
+      nodes_.push_back(turn);
+      roots = Json::array({nodes_.size() - 1});
+    }
+    Json scene = Json::object();
+    if (!roots.empty()) scene["nodes"] = roots;
+    gltf["scenes"] = Json::array({scene});
     gltf["nodes"] = nodes_;
     if (!meshes_.empty()) gltf["meshes"] = meshes_;
     if (!materials_.empty()) gltf["materials"] = materials_;
@@ -266,6 +272,7 @@ class Writer {
 
   const CHCGeoModel& model_;
   std::string placedRoot_;
+  bool zUp_;
   std::string bin_;
   Json accessors_ = Json::array(), views_ = Json::array(), meshes_ = Json::array(),
        materials_ = Json::array();
@@ -275,8 +282,8 @@ class Writer {
 
 }  // namespace
 
-std::string TileGlb(const CHCGeoModel& model, const std::string& placedRoot) {
-  return Writer(model, placedRoot).Write();
+std::string TileGlb(const CHCGeoModel& model, const std::string& placedRoot, bool zUp) {
+  return Writer(model, placedRoot, zUp).Write();
 }
 
 }  // namespace tarnwick_tool

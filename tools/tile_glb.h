@@ -16,8 +16,10 @@ namespace tarnwick_tool {
 
 // The .glb bytes of `model`. The root node named `placedRoot` (none when
 // empty) is written without its matrix: that matrix has become the tile's
-// transform. REQUIRES: CheckModel(model) found no problems. Throws ToolError.
-std::string TileGlb(const TarnwickLib::CHCGeoModel& model, const std::string& placedRoot);
+// transform. With `zUp` false the model is taken as y-up already (as the
+// glTF inside legacy tiles is) and written without the turning node.
+// REQUIRES: CheckModel(model) found no problems. Throws ToolError.
+std::string TileGlb(const TarnwickLib::CHCGeoModel& model, const std::string& placedRoot, bool zUp = true);
 
 }  // namespace tarnwick_tool
 

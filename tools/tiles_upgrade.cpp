@@ -1,0 +1,241 @@
+// `tiles upgrade`: a tileset of 3D Tiles 0.0 or 1.0 as 3D Tiles 1.1 with
+// glTF 2.0 content.
+//
+// The tile tree is copied member by member: transforms, bounding volumes,
+// geometric errors, viewer request volumes, properties and extras stay as
+// they are; "refine" is written in upper case and a content's "url" becomes
+// "uri". Each b3dm, i3dm, cmpt, glb or gltf content goes through `model
+// import` into a stored model and out again as a .glb at the same relative
+// path; an external tileset (a .json content) is upgraded the same way into
+// the same relative place. A content whose file is missing is named on
+// standard error and left out of its tile. Content URIs are resolved inside
+// the input tileset's folder only.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "common.h"
+#include "model_check.h"
+#include "model_files.h"
+#include "tile_glb.h"
+
+namespace tarnwick_tool {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The relative path that `uri` names inside the tileset's folder, with
+// percent-encoding decoded and "." and ".." folded. Throws ToolError for an
+// absolute path, a scheme, or a ".." that leaves the folder.
+std::string RelativePath(const std::string& base, const std::string& uri) {
+  std::string decoded;
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    int hi = 0, lo = 0;
+    if (uri[i] == '%' && i + 2 < uri.size() && (hi = HexDigit(uri[i + 1])) >= 0 &&
+        (lo = HexDigit(uri[i + 2])) >= 0) {
+      decoded.push_back(static_cast<char>(hi * 16 + lo));
+      i += 2;
+    } else {
+      decoded.push_back(uri[i]);
+    }
+  }
+  decoded = decoded.substr(0, decoded.find_first_of("?#"));
+  if (decoded.empty() || decoded[0] == '/' || uri.find(':') != std::string::npos) {
+    throw ToolError("content \"" + uri +
+                    "\": only relative paths inside the tileset's folder are read");
+  }
+  std::vector<std::string> parts;
+  std::string path = base.empty() ? decoded : base + "/" + decoded;
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(at, end - at);
+    if (part == "..") {
+      if (parts.empty()) throw ToolError("content \"" + uri + "\": leaves the tileset's folder");
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : "/") + part;
+  return out;
+}
+
+bool FileExists(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+std::string WithoutExtension(const std::string& path) {
+  std::size_t slash = path.find_last_of('/'), dot = path.find_last_of('.');
+  return dot == std::string::npos || (slash != std::string::npos && dot < slash)
+             ? path
+             : path.substr(0, dot);
+}
+
+std::string FolderOf(const std::string& relative) {
+  std::size_t slash = relative.find_last_of('/');
+  return slash == std::string::npos ? "" : relative.substr(0, slash);
+}
+
+std::string Encode(const std::string& relative) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri;
+  for (unsigned char c : relative) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      uri.push_back('%');
+      uri.push_back(kHex[c >> 4]);
+      uri.push_back(kHex[c & 15]);
+    }
+  }
+  return uri;
+}
+
+class Upgrader {
+ public:
+  Upgrader(const std::string& inRoot, const std::string& outRoot) : in_(inRoot), out_(outRoot) {}
+
+  // Upgrades the tileset at `relative` (inside the input folder) to the same
+  // place in the output folder.
+  void Tileset(const std::string& relative) {
+    if (!done_.insert(relative).second) return;
+    std::string path = in_ + "/" + relative;
+    Json tileset;
+    try {
+      tileset = Json::parse(ReadFile(path));
+    } catch (const Json::exception& e) {
+      throw ToolError(path + ": not a JSON tileset: " + e.what());
+    }
+    if (!tileset.is_object() || !tileset.contains("root") || !tileset["root"].is_object()) {
+      throw ToolError(path + ": no root tile");
+    }
+    Json& asset = tileset["asset"];
+    std::string upAxis = asset.is_object() ? asset.value("gltfUpAxis", "Y") : "Y";
+    if (upAxis != "Y" && upAxis != "Z")
+      throw ToolError(path + ": gltfUpAxis \"" + upAxis + "\" is not read");
+    if (!asset.is_object()) asset = Json::object();
+    asset["version"] = "1.1";
+    asset.erase("gltfUpAxis");
+    Tile(FolderOf(relative), upAxis == "Z", &tileset["root"]);
+    MakeDirectory(FolderOf(out_ + "/" + relative));
+    std::string text = tileset.dump(2) + "\n";
+    WriteFile(out_ + "/" + relative, text.data(), text.size());
+    std::printf("%s -> %s/%s\n", path.c_str(), out_.c_str(), relative.c_str());
+  }
+
+ private:
+  void Tile(const std::string& folder, bool zUp, Json* tile) {
+    if (tile->contains("refine") && (*tile)["refine"].is_string()) {
+      (*tile)["refine"] = Upper((*tile)["refine"].get<std::string>());
+    }
+    if (tile->contains("content")) Content(folder, zUp, tile);
+    if (tile->contains("children") && (*tile)["children"].is_array()) {
+      for (Json& child : (*tile)["children"]) {
+        if (child.is_object()) Tile(folder, zUp, &child);
+      }
+    }
+  }
+
+  void Content(const std::string& folder, bool zUp, Json* tile) {
+    Json& content = (*tile)["content"];
+    std::string uri = content.is_object() ? content.value("uri", content.value("url", "")) : "";
+    if (uri.empty()) throw ToolError("a tile's content has no uri");
+    std::string relative = RelativePath(folder, uri);
+    if (!FileExists(in_ + "/" + relative)) {
+      Warn(in_ + "/" + relative +
+           ": the content file is missing; its tile is kept without content");
+      tile->erase("content");
+      return;
+    }
+    std::string kind = LowerExtension(relative), written;
+    if (kind == "json") {
+      Tileset(relative);
+      written = relative;
+    } else if (kind == "b3dm" || kind == "i3dm" || kind == "cmpt" || kind == "glb" ||
+               kind == "gltf") {
+      written = WithoutExtension(relative) + ".glb";
+      Model(relative, written, zUp);
+    } else {
+      throw ToolError(in_ + "/" + relative + ": content of kind \"" + kind + "\" is not upgraded");
+    }
+    Json upgraded = {{"uri", Encode(RelativeTo(folder, written))}};
+    for (auto it = content.begin(); it != content.end(); ++it) {
+      if (it.key() != "uri" && it.key() != "url") upgraded[it.key()] = it.value();
+    }
+    content = upgraded;
+  }
+
+  // `relative` as seen from `folder` (both inside the same root).
+  static std::string RelativeTo(const std::string& folder, const std::string& relative) {
+    if (folder.empty()) return relative;
+    if (relative.compare(0, folder.size() + 1, folder + "/") == 0)
+      return relative.substr(folder.size() + 1);
+    std::string up;
+    for (std::size_t at = 0; at != std::string::npos; at = folder.find('/', at + 1)) up += "../";
+    return up + relative;
+  }
+
+  void Model(const std::string& relative, const std::string& written, bool zUp) {
+    std::string target = out_ + "/" + written;
+    MakeDirectory(FolderOf(target));
+    std::string stem = WithoutExtension(target) + ".tarnwick-upgrade";
+    ModelImportOptions import;
+    import.input = in_ + "/" + relative;
+    import.outStem = stem;
+    RunModelImport(import);
+    StoredModel stored;
+    LoadStoredModel(stem, &stored);
+    std::remove((stem + ".json").c_str());
+    std::remove((stem + ".bin").c_str());
+    std::vector<std::string> problems = CheckModel(*stored.model);
+    if (!problems.empty()) throw ToolError(import.input + ": " + problems[0]);
+    std::string glb = TileGlb(*stored.model, "", zUp);
+    WriteFile(target, glb.data(), glb.size());
+  }
+
+  std::string in_, out_;
+  std::set<std::string> done_;
+};
+
+}  // namespace
+
+int RunTilesUpgrade(const TilesUpgradeOptions& options) {
+  std::string in = options.input;
+  std::string folder = DirectoryOf(in);
+  std::string name = folder.empty() ? in : in.substr(folder.size() + (folder == "/" ? 0 : 1));
+  if (folder.empty()) folder = ".";
+  std::string out = options.output;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  MakeDirectory(out);
+  Upgrader(folder, out).Tileset(name);
+  return kExitOk;
+}
+
+}  // namespace tarnwick_tool
