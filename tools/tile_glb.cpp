@@ -60,8 +60,8 @@ bool IsStandardSemantic(const std::string& name, const CglTFAccessor& a) {
 
 class Writer {
  public:
-  Writer(const CHCGeoModel& model, const std::string& placedRoot, bool zUp)
-      : model_(model), placedRoot_(placedRoot), zUp_(zUp) {}
+  Writer(const CHCGeoModel& model, const std::string& placedRoot, bool zUp, const double* rtcCenter)
+      : model_(model), placedRoot_(placedRoot), zUp_(zUp), rtcCenter_(rtcCenter) {}
 
   std::string Write() {
     Json gltf;
@@ -72,6 +72,14 @@ class Writer {
     Json roots = Json::array();
     for (int i = 0; i < model_.constScene()->Count(); ++i) {
       roots.push_back(nodeIndex_.at(model_.constScene()->Item(i)));
+    }
+    if (rtcCenter_ != nullptr) {
+      // The centre is in the tile's z-up frame; inside the content it is y-up.
+      const double* c = rtcCenter_;
+      Json rtc = {{"name", "rtc_center"}, {"translation", {c[0], c[2], -c[1]}}};
+      if (!roots.empty()) rtc["children"] = roots;
+      nodes_.push_back(rtc);
+      roots = Json::array({nodes_.size() - 1});
     }
     if (zUp_) {
       Json turn = {{"name", "z_up_to_y_up"},
@@ -273,6 +281,7 @@ class Writer {
   const CHCGeoModel& model_;
   std::string placedRoot_;
   bool zUp_;
+  const double* rtcCenter_;
   std::string bin_;
   Json accessors_ = Json::array(), views_ = Json::array(), meshes_ = Json::array(),
        materials_ = Json::array();
@@ -282,8 +291,9 @@ class Writer {
 
 }  // namespace
 
-std::string TileGlb(const CHCGeoModel& model, const std::string& placedRoot, bool zUp) {
-  return Writer(model, placedRoot, zUp).Write();
+std::string TileGlb(const CHCGeoModel& model, const std::string& placedRoot, bool zUp,
+                    const double* rtcCenter) {
+  return Writer(model, placedRoot, zUp, rtcCenter).Write();
 }
 
 }  // namespace tarnwick_tool

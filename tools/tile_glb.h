@@ -18,8 +18,12 @@ namespace tarnwick_tool {
 // empty) is written without its matrix: that matrix has become the tile's
 // transform. With `zUp` false the model is taken as y-up already (as the
 // glTF inside legacy tiles is) and written without the turning node.
+// `rtcCenter` (3 doubles, in the tile's z-up frame, or null) is the centre
+// that the model's positions are relative to, as a legacy tile's CESIUM_RTC
+// gives it; it becomes a root node's translation.
 // REQUIRES: CheckModel(model) found no problems. Throws ToolError.
-std::string TileGlb(const TarnwickLib::CHCGeoModel& model, const std::string& placedRoot, bool zUp = true);
+std::string TileGlb(const TarnwickLib::CHCGeoModel& model, const std::string& placedRoot,
+                    bool zUp = true, const double* rtcCenter = nullptr);
 
 }  // namespace tarnwick_tool
 

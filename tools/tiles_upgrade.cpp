@@ -21,6 +21,7 @@
 #include "model_check.h"
 #include "model_files.h"
 #include "tile_glb.h"
+#include "tile_headers.h"
 
 namespace tarnwick_tool {
 
@@ -118,6 +119,36 @@ std::string Encode(const std::string& relative) {
   return uri;
 }
 
+// The CESIUM_RTC centre of the binary glTF inside a b3dm or .glb content, if
+// it has one: the model import leaves the extension out, so the upgrade puts
+// the centre back as a root translation.
+bool FindRtcCenter(const std::string& bytes, const std::string& kind, double center[3]) {
+  ByteRange model{0, bytes.size()};
+  GlbParts parts;
+  std::string error;
+  if (kind == "b3dm" && !FindTileModel(bytes, kind, &model, &error)) return false;
+  if (kind != "b3dm" && kind != "glb") return false;
+  if (!SplitGlb(bytes, model, &parts, &error)) return false;
+  Json json = Json::parse(bytes.substr(parts.content.offset, parts.content.size), nullptr, false);
+  if (!json.is_object() || !json.contains("extensions")) return false;
+  const Json& rtc = json["extensions"].value("CESIUM_RTC", Json());
+  if (!rtc.is_object() || !rtc.contains("center") || !rtc["center"].is_array() ||
+      rtc["center"].size() != 3) {
+    return false;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (!rtc["center"][k].is_number()) return false;
+    center[k] = rtc["center"][k].get<double>();
+  }
+  return true;
+}
+
+// A tile that has neither content nor children (once a missing content is
+// left out) would, under REPLACE refinement, hide its parent: it is removed.
+bool IsEmptyLeaf(const Json& tile) {
+  return !tile.contains("content") && (!tile.contains("children") || tile["children"].empty());
+}
+
 class Upgrader {
  public:
   Upgrader(const std::string& inRoot, const std::string& outRoot) : in_(inRoot), out_(outRoot) {}
@@ -157,9 +188,12 @@ class Upgrader {
     }
     if (tile->contains("content")) Content(folder, zUp, tile);
     if (tile->contains("children") && (*tile)["children"].is_array()) {
+      Json kept = Json::array();
       for (Json& child : (*tile)["children"]) {
         if (child.is_object()) Tile(folder, zUp, &child);
+        if (!child.is_object() || !IsEmptyLeaf(child)) kept.push_back(child);
       }
+      (*tile)["children"] = kept;
     }
   }
 
@@ -169,8 +203,7 @@ class Upgrader {
     if (uri.empty()) throw ToolError("a tile's content has no uri");
     std::string relative = RelativePath(folder, uri);
     if (!FileExists(in_ + "/" + relative)) {
-      Warn(in_ + "/" + relative +
-           ": the content file is missing; its tile is kept without content");
+      Warn(in_ + "/" + relative + ": the content file is missing; it is left out");
       tile->erase("content");
       return;
     }
@@ -178,8 +211,11 @@ class Upgrader {
     if (kind == "json") {
       Tileset(relative);
       written = relative;
-    } else if (kind == "b3dm" || kind == "i3dm" || kind == "cmpt" || kind == "glb" ||
-               kind == "gltf") {
+    } else if (kind == "i3dm" || kind == "cmpt") {
+      // The model import keeps one copy of an instanced model and reads no
+      // composite tile yet: upgrading them would lose what they hold.
+      throw ToolError(in_ + "/" + relative + ": " + kind + " content is not upgraded yet");
+    } else if (kind == "b3dm" || kind == "glb" || kind == "gltf") {
       written = WithoutExtension(relative) + ".glb";
       Model(relative, written, zUp);
     } else {
@@ -216,7 +252,9 @@ class Upgrader {
     std::remove((stem + ".bin").c_str());
     std::vector<std::string> problems = CheckModel(*stored.model);
     if (!problems.empty()) throw ToolError(import.input + ": " + problems[0]);
-    std::string glb = TileGlb(*stored.model, "", zUp);
+    double center[3];
+    bool rtc = FindRtcCenter(ReadFile(import.input), LowerExtension(relative), center);
+    std::string glb = TileGlb(*stored.model, "", zUp, rtc ? center : nullptr);
     WriteFile(target, glb.data(), glb.size());
   }
 
