@@ -16,7 +16,11 @@ cd "$(dirname "$0")/../.."
 repo=$(pwd)
 shared="$(cd "$repo/.." && pwd)/shared"
 
-bash scripts/deps.sh chromium nodejs npm python3
+# Node may come from elsewhere than Debian (with its own npm): Debian's is
+# asked for only when there is none.
+node_packages=()
+command -v node >/dev/null && command -v npm >/dev/null || node_packages=(nodejs npm)
+bash scripts/deps.sh chromium python3 "${node_packages[@]}"
 
 work=$(mktemp -d /tmp/tarnwick-tiles-viewer.XXXXXX)
 server=""
@@ -50,15 +54,32 @@ ln -s "$work/npm/node_modules" "$site/node_modules"
 cp -r "$work/demo/tileset" "$site/tilesets/demo"
 cases=("demo=tilesets/demo/tileset.json")
 
+# Tilesets the upgrade refuses on purpose, with the reason it gives: their
+# content would lose what it holds. Any other refusal fails the check.
+declare -A refused_on_purpose=([TilesetWithTreeBillboards]="i3dm content is not upgraded yet")
 if [ -d "$shared/corpus/tiles1" ]; then
-  for dir in "$shared"/corpus/tiles1/*/; do
+  for dir in "$shared"/corpus/tiles1/*; do
     name=$(basename "$dir")
     [ -f "$dir/tileset.json" ] || continue
-    "$tool" tiles upgrade "$dir/tileset.json" "$site/tilesets/$name"
-    timeout 300 node "$work/npm/node_modules/3d-tiles-tools/bin/3d-tiles-tools.js" upgrade \
-      -i "$dir/tileset.json" -o "$work/reference/$name/tileset.json" --targetVersion 1.1 >/dev/null 2>&1 || true
+    if ! "$tool" tiles upgrade "$dir/tileset.json" "$site/tilesets/$name" >"$work/$name.out" 2>"$work/$name.err"; then
+      reason=${refused_on_purpose[$name]:-}
+      if [ -n "$reason" ] && grep -q "$reason" "$work/$name.err"; then
+        echo "$name: not upgraded, as expected: $(tail -n 1 "$work/$name.err")"
+        rm -rf "$site/tilesets/$name"
+        continue
+      fi
+      cat "$work/$name.err"
+      echo "45-tiles-viewer: tiles upgrade failed on $name"
+      exit 1
+    fi
+    timeout 300 "$work/npm/node_modules/.bin/3d-tiles-tools" upgrade -i "$dir/tileset.json" \
+      -o "$work/reference/$name/tileset.json" --targetVersion 1.1 >"$work/$name.reference.log" 2>&1
     timeout 300 node "$work/npm/compare_upgrade.js" "$site/tilesets/$name" "$work/reference/$name"
-    cases+=("$name=tilesets/$name/tileset.json")
+    if [ -n "$(find "$site/tilesets/$name" -name '*.glb' -print -quit)" ]; then
+      cases+=("$name=tilesets/$name/tileset.json")
+    else
+      echo "$name: no content left to show (its content files are not in the corpus)"
+    fi
   done
 else
   echo "45-tiles-viewer: the shared corpus ($shared/corpus/tiles1) is absent: only the demo's tileset is checked"

@@ -29,7 +29,7 @@ async function checkTileset(file) {
   const bytes = fs.readFileSync(file);
   const tileset = await parse(bytes, Tiles3DLoader, { "3d-tiles": { isTileset: true }, baseUri: file });
   const json = JSON.parse(bytes.toString("utf8"));
-  console.log(`${file}: version ${json.asset.version}, root refine ${tileset.root?.refine ?? json.root.refine}`);
+  console.log(`${file}: version ${json.asset.version}, root ${tileset.root ? "parsed" : "missing"}, refine ${json.root.refine}`);
   for (const uri of contentsOf(json.root)) {
     const target = path.join(path.dirname(file), decodeURIComponent(uri));
     try {
