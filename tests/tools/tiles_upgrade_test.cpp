@@ -1,0 +1,201 @@
+// `tiles upgrade`: a legacy tileset made from the demo's glTF 1.0 binary in
+// b3dm tiles, its tree and content carried over, and the content paths and
+// kinds it refuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/tile_reader.h"
+#include "tools/tool_runner.h"
+
+namespace tool_test {
+namespace {
+
+std::string Le32(std::uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+  return s;
+}
+
+// A b3dm tile of the current 28-byte header around `glb`, with no batch.
+std::string B3dm(const std::string& glb) {
+  std::string table = "{\"BATCH_LENGTH\":0}";
+  while ((28 + table.size()) % 8 != 0) table.push_back(' ');
+  std::string out = "b3dm" + Le32(1) +
+                    Le32(static_cast<std::uint32_t>(28 + table.size() + glb.size())) +
+                    Le32(static_cast<std::uint32_t>(table.size())) + Le32(0) + Le32(0) + Le32(0);
+  return out + table + glb;
+}
+
+// The binary glTF 1.0 `glb` with a CESIUM_RTC centre added to its JSON.
+std::string WithRtc(const std::string& glb, const Vec3& centre) {
+  std::uint32_t contentLength = U32(glb, 12);
+  Json json = Json::parse(glb.substr(20, contentLength));
+  json["extensionsUsed"].push_back("CESIUM_RTC");
+  json["extensions"]["CESIUM_RTC"]["center"] = centre;
+  std::string content = json.dump();
+  while (content.size() % 4 != 0) content.push_back(' ');
+  std::string body = glb.substr(20 + contentLength);
+  return "glTF" + Le32(1) + Le32(static_cast<std::uint32_t>(20 + content.size() + body.size())) +
+         Le32(static_cast<std::uint32_t>(content.size())) + Le32(0) + content + body;
+}
+
+Json Box(double half) { return {{"box", {0, 0, 0, half, 0, 0, 0, half, 0, 0, 0, half}}}; }
+
+class TilesUpgrade : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ScratchDir();
+    ASSERT_EQ(0, RunTool({"demo", dir_ + "/demo"}).status);
+    glb_ = ReadBytes(dir_ + "/demo/demo.glb");
+    in_ = dir_ + "/in";
+    ASSERT_EQ(0, mkdir(in_.c_str(), 0777));
+    ASSERT_EQ(0, mkdir((in_ + "/sub").c_str(), 0777));
+    WriteBytes(in_ + "/a.b3dm", B3dm(glb_));
+    WriteBytes(in_ + "/rtc.b3dm", B3dm(WithRtc(glb_, centre_)));
+    WriteBytes(in_ + "/sub/b.b3dm", B3dm(glb_));
+  }
+
+  // A legacy tileset at in/NAME whose root has `content` and `children`.
+  void WriteTileset(const std::string& name, const Json& content, const Json& children,
+                    const std::string& version = "1.0") {
+    Json root = {{"boundingVolume", Box(50)},
+                 {"geometricError", 100},
+                 {"refine", "replace"},
+                 {"transform", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 10, 20, 30, 1}}};
+    if (!content.is_null()) root["content"] = content;
+    if (!children.is_null()) root["children"] = children;
+    Json tileset = {{"asset", {{"version", version}, {"tilesetVersion", "7"}}},
+                    {"properties", {{"Height", {{"minimum", 1}, {"maximum", 9}}}}},
+                    {"geometricError", 500},
+                    {"root", root}};
+    WriteBytes(in_ + "/" + name, tileset.dump());
+  }
+
+  std::string dir_, glb_, in_;
+  const Vec3 centre_{1000.5, -2000.25, 3000.125};
+};
+
+TEST_F(TilesUpgrade, KeepsTheTreeAndCarriesEveryContent) {
+  Json children = Json::array(
+      {{{"boundingVolume", Box(5)}, {"geometricError", 0}, {"content", {{"url", "rtc.b3dm"}}}},
+       {{"boundingVolume", Box(6)}, {"geometricError", 0}, {"content", {{"url", "missing.b3dm"}}}},
+       {{"boundingVolume", Box(7)},
+        {"geometricError", 10},
+        {"viewerRequestVolume", Box(70)},
+        {"content", {{"url", "sub/external.json"}}}}});
+  WriteTileset("tileset.json", {{"url", "a.b3dm"}}, children, "0.0");
+  Json external = {{"asset", {{"version", "0.0"}}},
+                   {"geometricError", 10},
+                   {"root",
+                    {{"boundingVolume", Box(7)},
+                     {"geometricError", 5},
+                     {"refine", "add"},
+                     {"content", {{"url", "../a.b3dm"}}},
+                     {"children",
+                      {{{"boundingVolume", Box(3)},
+                        {"geometricError", 0},
+                        {"content", {{"url", "b.b3dm"}}}}}}}}};
+  WriteBytes(in_ + "/sub/external.json", external.dump());
+
+  std::string out = dir_ + "/out";
+  ToolResult r = RunTool({"tiles", "upgrade", in_ + "/tileset.json", out});
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find(in_ + "/missing.b3dm: the content file is missing"))
+      << r.err;
+
+  Json ts = Json::parse(ReadBytes(out + "/tileset.json"));
+  EXPECT_EQ("1.1", ts["asset"]["version"]);
+  EXPECT_EQ("7", ts["asset"]["tilesetVersion"]);
+  EXPECT_EQ(9, ts["properties"]["Height"]["maximum"]);
+  EXPECT_EQ(500, ts["geometricError"]);
+  const Json& root = ts["root"];
+  EXPECT_EQ("REPLACE", root["refine"]);
+  EXPECT_EQ(Json({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 10, 20, 30, 1}), root["transform"]);
+  EXPECT_EQ(Box(50), root["boundingVolume"]);
+  EXPECT_EQ(Json({{"uri", "a.glb"}}), root["content"]);
+  // The tile whose content is missing would hide its parent: it is gone.
+  ASSERT_EQ(2u, root["children"].size());
+  EXPECT_EQ(Json({{"uri", "rtc.glb"}}), root["children"][0]["content"]);
+  EXPECT_EQ(Box(70), root["children"][1]["viewerRequestVolume"]);
+  EXPECT_EQ("sub/external.json", root["children"][1]["content"]["uri"]);
+
+  Json sub = Json::parse(ReadBytes(out + "/sub/external.json"));
+  EXPECT_EQ("1.1", sub["asset"]["version"]);
+  EXPECT_EQ("ADD", sub["root"]["refine"]);
+  EXPECT_EQ("../a.glb", sub["root"]["content"]["uri"]);
+  EXPECT_EQ("b.glb", sub["root"]["children"][0]["content"]["uri"]);
+  EXPECT_TRUE(Exists(out + "/sub/b.glb"));
+
+  // The glTF 1.0 content was y-up already: the positions arrive as the
+  // demo's node places them, and the RTC centre moves them by exactly it.
+  std::vector<Vec3> plain = TilePositions(out, root);
+  std::vector<Vec3> moved = TilePositions(out, root["children"][0]);
+  ASSERT_EQ(81u, plain.size());
+  ASSERT_EQ(plain.size(), moved.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(plain[i][k] + centre_[k], moved[i][k], 1e-6) << i;
+  }
+  // ... and the first is where the stored model puts it, seen as y-up.
+  Json stored = Json::parse(ReadBytes(dir_ + "/demo/demo.json"));
+  Mat4 place;
+  for (int i = 0; i < 16; ++i) place[i] = stored["nodes"]["terrain_enu"]["matrix"][i].get<double>();
+  float first[3];
+  std::memcpy(first, ReadBytes(dir_ + "/demo/demo.bin").data(), sizeof first);
+  Vec3 ecef = Apply(place, Vec3{first[0], first[1], first[2]});
+  const Vec3 turned{ecef[0], -ecef[2], ecef[1]};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(turned[k], plain[0][k], 1e-6) << k;
+  EXPECT_EQ(0, ReadBytes(out + "/a.glb").compare(0, 4, "glTF"));
+  EXPECT_FALSE(Exists(out + "/a.tarnwick-upgrade.json"));
+}
+
+TEST_F(TilesUpgrade, ZUpContentIsTurned) {
+  WriteTileset("tileset.json", {{"url", "a.b3dm"}}, nullptr);
+  Json ts = Json::parse(ReadBytes(in_ + "/tileset.json"));
+  ts["asset"]["gltfUpAxis"] = "Z";
+  WriteBytes(in_ + "/tileset.json", ts.dump());
+  std::string out = dir_ + "/out";
+  ToolResult r = RunTool({"tiles", "upgrade", in_ + "/tileset.json", out});
+  ASSERT_EQ(0, r.status) << r.err;
+  Json upgraded = Json::parse(ReadBytes(out + "/tileset.json"));
+  EXPECT_FALSE(upgraded["asset"].contains("gltfUpAxis"));
+  Glb glb = SplitGlb(ReadBytes(out + "/a.glb"));
+  const Json& top = glb.json["nodes"][glb.json["scenes"][0]["nodes"][0].get<int>()];
+  EXPECT_EQ("z_up_to_y_up", top["name"]);
+}
+
+TEST_F(TilesUpgrade, RefusesContentItCannotCarryOrMustNotRead) {
+  WriteBytes(in_ + "/trees.i3dm", "i3dm");
+  struct Case {
+    Json content;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"url", "trees.i3dm"}}, "i3dm content is not upgraded yet"},
+      {{{"uri", "/etc/hostname"}}, "only relative paths inside the tileset's folder"},
+      {{{"uri", "http://127.0.0.1/a.b3dm"}}, "only relative paths inside the tileset's folder"},
+      {{{"uri", "sub/../../a.b3dm"}}, "leaves the tileset's folder"},
+      {{{"uri", "points.pnts"}}, "content of kind \"pnts\" is not upgraded"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(in_ + "/points.pnts", "pnts");
+    WriteTileset("tileset.json", c.content, nullptr);
+    ToolResult r = RunTool({"tiles", "upgrade", in_ + "/tileset.json", dir_ + "/out"});
+    EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.content << "\n" << r.err;
+    EXPECT_EQ(1, r.status) << c.content;
+  }
+  ToolResult r = RunTool({"tiles", "upgrade", in_ + "/absent.json", dir_ + "/out"});
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("absent.json")) << r.err;
+  WriteBytes(in_ + "/bare.json", "{\"asset\":{\"version\":\"1.0\"}}");
+  r = RunTool({"tiles", "upgrade", in_ + "/bare.json", dir_ + "/out"});
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("no root tile")) << r.err;
+}
+
+}  // namespace
+}  // namespace tool_test
