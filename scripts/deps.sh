@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest   # test suite
   libgeographiclib-dev                   # geodesy oracle in the tests
   libcli11-dev                           # the tarnwick command-line tool
-  nlohmann-json3-dev                     # the tool's interchange files
+  nlohmann-json3-dev                     # interchange files (glTF, 3D Tiles tables)
   libbenchmark-dev                       # bench/
   "$@"
 )

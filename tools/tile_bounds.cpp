@@ -3,10 +3,14 @@
 #include <cmath>
 #include <set>
 
-#include "model_check.h"
+#include "interchange/gltf_tables.h"
 
 namespace tarnwick_tool {
 
+using tarnwick_interchange::ComponentBytes;
+using tarnwick_interchange::ComponentsOf;
+using tarnwick_interchange::ElementBytes;
+using tarnwick_interchange::ReadComponent;
 using TarnwickLib::CglTFAccessor;
 using TarnwickLib::CglTFBufferView;
 using TarnwickLib::CglTFMesh;

@@ -1,4 +1,6 @@
-// A stored model as the glTF 2.0 binary content of a 3D Tiles tile.
+// A stored model as the glTF 2.0 binary content of a 3D Tiles tile: the
+// interchange export of the model, with the scene's roots placed under the
+// nodes a tile needs.
 //
 // 3D Tiles turns glTF's y-up content to its own z-up frame; the library's
 // models are east-north-up (z up) already. The content therefore holds the
@@ -14,16 +16,19 @@
 
 namespace tarnwick_tool {
 
-// The .glb bytes of `model`. The root node named `placedRoot` (none when
-// empty) is written without its matrix: that matrix has become the tile's
-// transform. With `zUp` false the model is taken as y-up already (as the
-// glTF inside legacy tiles is) and written without the turning node.
-// `rtcCenter` (3 doubles, in the tile's z-up frame, or null) is the centre
-// that the model's positions are relative to, as a legacy tile's CESIUM_RTC
-// gives it; it becomes a root node's translation.
-// REQUIRES: CheckModel(model) found no problems. Throws ToolError.
-std::string TileGlb(const TarnwickLib::CHCGeoModel& model, const std::string& placedRoot,
-                    bool zUp = true, const double* rtcCenter = nullptr);
+struct TileGlbOptions {
+  // The model's one scene root is written without its matrix: that matrix
+  // has become the tile's transform.
+  bool dropRootMatrix = false;
+  // False: the model is y-up already (as the glTF inside legacy tiles is)
+  // and is written without the turning node.
+  bool zUp = true;
+  // Put before the export's warnings ("FILE: ").
+  std::string where;
+};
+
+// The .glb bytes of `model`. Throws ToolError.
+std::string TileGlb(const TarnwickLib::CHCGeoModel& model, const TileGlbOptions& options);
 
 }  // namespace tarnwick_tool
 

@@ -18,8 +18,8 @@
 #include "commands.h"
 #include "common.h"
 #include "geo_lines.h"
-#include "model_check.h"
-#include "model_files.h"
+#include "interchange/model_check.h"
+#include "interchange/stored_model.h"
 #include "tarnwick/geodesy.h"
 #include "tile_bounds.h"
 #include "tile_glb.h"
@@ -111,10 +111,10 @@ ModelTile MakeModelTile(const TilesBuildOptions& o, std::size_t i, const CGeoCoo
                         std::set<std::string>* taken) {
   ModelTile tile;
   tile.stem = o.stems[i];
-  StoredModel stored;
-  LoadStoredModel(tile.stem, &stored);
+  tarnwick_interchange::StoredModel stored;
+  tarnwick_interchange::LoadStoredModel(tile.stem, &stored);
   const CHCGeoModel& model = *stored.model;
-  std::vector<std::string> problems = CheckModel(model);
+  std::vector<std::string> problems = tarnwick_interchange::CheckModel(model);
   if (!problems.empty()) throw ToolError(tile.stem + ": " + problems[0]);
 
   std::string placedRoot;
@@ -134,7 +134,10 @@ ModelTile MakeModelTile(const TilesBuildOptions& o, std::size_t i, const CGeoCoo
   tile.box = ModelBox(model, placedRoot);
   if (tile.box.empty) throw ToolError(tile.stem + ": the model has no positions to show");
   tile.file = ContentFile(tile.stem, taken);
-  std::string glb = TileGlb(model, placedRoot);
+  TileGlbOptions glbOptions;
+  glbOptions.dropRootMatrix = !placedRoot.empty();
+  glbOptions.where = tile.stem + ": ";
+  std::string glb = TileGlb(model, glbOptions);
   WriteFile(o.output + "/" + tile.file, glb.data(), glb.size());
   return tile;
 }

@@ -18,10 +18,10 @@
 
 #include "commands.h"
 #include "common.h"
-#include "model_check.h"
-#include "model_files.h"
+#include "interchange/gltf_import.h"
+#include "interchange/stored_model.h"
+#include "interchange/uri.h"
 #include "tile_glb.h"
-#include "tile_headers.h"
 
 namespace tarnwick_tool {
 
@@ -36,28 +36,11 @@ std::string Upper(std::string s) {
   return s;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The relative path that `uri` names inside the tileset's folder, with
 // percent-encoding decoded and "." and ".." folded. Throws ToolError for an
 // absolute path, a scheme, or a ".." that leaves the folder.
 std::string RelativePath(const std::string& base, const std::string& uri) {
-  std::string decoded;
-  for (std::size_t i = 0; i < uri.size(); ++i) {
-    int hi = 0, lo = 0;
-    if (uri[i] == '%' && i + 2 < uri.size() && (hi = HexDigit(uri[i + 1])) >= 0 &&
-        (lo = HexDigit(uri[i + 2])) >= 0) {
-      decoded.push_back(static_cast<char>(hi * 16 + lo));
-      i += 2;
-    } else {
-      decoded.push_back(uri[i]);
-    }
-  }
+  std::string decoded = tarnwick_interchange::PercentDecode(uri);
   decoded = decoded.substr(0, decoded.find_first_of("?#"));
   if (decoded.empty() || decoded[0] == '/' || uri.find(':') != std::string::npos) {
     throw ToolError("content \"" + uri +
@@ -117,30 +100,6 @@ std::string Encode(const std::string& relative) {
     }
   }
   return uri;
-}
-
-// The CESIUM_RTC centre of the binary glTF inside a b3dm or .glb content, if
-// it has one: the model import leaves the extension out, so the upgrade puts
-// the centre back as a root translation.
-bool FindRtcCenter(const std::string& bytes, const std::string& kind, double center[3]) {
-  ByteRange model{0, bytes.size()};
-  GlbParts parts;
-  std::string error;
-  if (kind == "b3dm" && !FindTileModel(bytes, kind, &model, &error)) return false;
-  if (kind != "b3dm" && kind != "glb") return false;
-  if (!SplitGlb(bytes, model, &parts, &error)) return false;
-  Json json = Json::parse(bytes.substr(parts.content.offset, parts.content.size), nullptr, false);
-  if (!json.is_object() || !json.contains("extensions")) return false;
-  const Json& rtc = json["extensions"].value("CESIUM_RTC", Json());
-  if (!rtc.is_object() || !rtc.contains("center") || !rtc["center"].is_array() ||
-      rtc["center"].size() != 3) {
-    return false;
-  }
-  for (int k = 0; k < 3; ++k) {
-    if (!rtc["center"][k].is_number()) return false;
-    center[k] = rtc["center"][k].get<double>();
-  }
-  return true;
 }
 
 // A tile that has neither content nor children (once a missing content is
@@ -211,13 +170,12 @@ class Upgrader {
     if (kind == "json") {
       Tileset(relative);
       written = relative;
-    } else if (kind == "i3dm" || kind == "cmpt") {
-      // The model import keeps one copy of an instanced model and reads no
-      // composite tile yet: upgrading them would lose what they hold.
-      throw ToolError(in_ + "/" + relative + ": " + kind + " content is not upgraded yet");
-    } else if (kind == "b3dm" || kind == "glb" || kind == "gltf") {
+    } else if (kind == "b3dm" || kind == "i3dm" || kind == "cmpt" || kind == "glb" ||
+               kind == "gltf") {
       written = WithoutExtension(relative) + ".glb";
-      Model(relative, written, zUp);
+      // The import places instances in the tile's z-up frame (each instance
+      // matrix turns its y-up model up itself); the rest stays y-up glTF.
+      Model(relative, written, zUp || kind == "i3dm");
     } else {
       throw ToolError(in_ + "/" + relative + ": content of kind \"" + kind + "\" is not upgraded");
     }
@@ -239,23 +197,26 @@ class Upgrader {
   }
 
   void Model(const std::string& relative, const std::string& written, bool zUp) {
-    std::string target = out_ + "/" + written;
+    std::string source = in_ + "/" + relative, target = out_ + "/" + written;
+    tarnwick_interchange::ImportResult imported =
+        tarnwick_interchange::ImportAsset(source, tarnwick_interchange::ImportOptions());
+    for (const std::string& w : imported.warnings) Warn(source + ": " + w);
+    tarnwick_interchange::StoredModel stored;
+    tarnwick_interchange::LoadStoredModelText(imported.json, imported.buffer, source + ": ",
+                                              &stored);
+    TileGlbOptions options;
+    options.zUp = zUp;
+    options.where = source + ": ";
+    std::string glb = TileGlb(*stored.model, options);
     MakeDirectory(FolderOf(target));
-    std::string stem = WithoutExtension(target) + ".tarnwick-upgrade";
-    ModelImportOptions import;
-    import.input = in_ + "/" + relative;
-    import.outStem = stem;
-    RunModelImport(import);
-    StoredModel stored;
-    LoadStoredModel(stem, &stored);
-    std::remove((stem + ".json").c_str());
-    std::remove((stem + ".bin").c_str());
-    std::vector<std::string> problems = CheckModel(*stored.model);
-    if (!problems.empty()) throw ToolError(import.input + ": " + problems[0]);
-    double center[3];
-    bool rtc = FindRtcCenter(ReadFile(import.input), LowerExtension(relative), center);
-    std::string glb = TileGlb(*stored.model, "", zUp, rtc ? center : nullptr);
     WriteFile(target, glb.data(), glb.size());
+    // Batch and feature tables have no place in the content yet: they are
+    // kept beside it, as the model import keeps them.
+    std::string stem = WithoutExtension(target);
+    for (const tarnwick_interchange::SideFile& side : imported.sideFiles) {
+      WriteFile(stem + side.suffix, side.bytes.data(), side.bytes.size());
+      Warn(source + ": its tables are kept beside the content: " + stem + side.suffix);
+    }
   }
 
   std::string in_, out_;

@@ -54,20 +54,11 @@ ln -s "$work/npm/node_modules" "$site/node_modules"
 cp -r "$work/demo/tileset" "$site/tilesets/demo"
 cases=("demo=tilesets/demo/tileset.json")
 
-# Tilesets the upgrade refuses on purpose, with the reason it gives: their
-# content would lose what it holds. Any other refusal fails the check.
-declare -A refused_on_purpose=([TilesetWithTreeBillboards]="i3dm content is not upgraded yet")
 if [ -d "$shared/corpus/tiles1" ]; then
   for dir in "$shared"/corpus/tiles1/*; do
     name=$(basename "$dir")
     [ -f "$dir/tileset.json" ] || continue
     if ! "$tool" tiles upgrade "$dir/tileset.json" "$site/tilesets/$name" >"$work/$name.out" 2>"$work/$name.err"; then
-      reason=${refused_on_purpose[$name]:-}
-      if [ -n "$reason" ] && grep -q "$reason" "$work/$name.err"; then
-        echo "$name: not upgraded, as expected: $(tail -n 1 "$work/$name.err")"
-        rm -rf "$site/tilesets/$name"
-        continue
-      fi
       cat "$work/$name.err"
       echo "45-tiles-viewer: tiles upgrade failed on $name"
       exit 1

@@ -6,7 +6,8 @@
 //   - each content's decoded geometry: every triangle (or point of another
 //     mode) carried to the content's scene space by its nodes, compared as
 //     sorted lists within 1 mm.
-// A tile that the reference keeps with neither content nor children (its
+// A content that the reference leaves in its legacy form is reported, not
+// compared. A tile that the reference keeps with neither content nor children (its
 // content file was missing) may be absent from ours: under REPLACE such a
 // tile would hide its parent. Exit status 1 on any other difference.
 //
@@ -17,7 +18,7 @@ const path = require("path");
 
 const [ours, reference, name = "tileset.json"] = process.argv.slice(2);
 const problems = [];
-let contents = 0;
+let contents = 0, skipped = 0;
 
 function close(a, b, tolerance) {
   if (typeof a === "number" && typeof b === "number") {
@@ -149,7 +150,10 @@ function compareTiles(where, ourTile, refTile, ourDir, refDir, refine) {
     if (ourUri.endsWith(".json")) {
       compareTileset(`${where} > ${ourUri}`, ourFile, refFile);
     } else if (!refUri.endsWith(".glb")) {
-      problems.push(`${where}: the reference did not upgrade ${refUri}`);
+      // 3d-tiles-tools leaves a content it cannot read as it was (its log
+      // says why): there is no geometry to compare with.
+      console.log(`  ${where}: the reference could not upgrade ${refUri}; its geometry is not compared`);
+      skipped++;
     } else {
       compareGeometry(`${where} ${ourUri}`, ourFile, refFile);
     }
@@ -182,5 +186,5 @@ try {
   problems.push(String(e && e.stack ? e.stack : e));
 }
 for (const p of problems) console.log(`  DIFFERS: ${p}`);
-console.log(`${ours}: ${problems.length ? "differs from" : "matches"} 3d-tiles-tools' upgrade (${contents} contents compared)`);
+console.log(`${ours}: ${problems.length ? "differs from" : "matches"} 3d-tiles-tools' upgrade (${contents} contents compared, ${skipped} not upgraded by the reference)`);
 process.exit(problems.length ? 1 : 0);

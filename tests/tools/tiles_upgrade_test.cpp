@@ -1,4 +1,4 @@
-// `tiles upgrade`: a legacy tileset made from the demo's glTF 1.0 binary in
+// `tiles upgrade`: a legacy tileset made from the demo model as glTF 1.0 in
 // b3dm tiles, its tree and content carried over, and the content paths and
 // kinds it refuses.
 #include <gtest/gtest.h>
@@ -51,7 +51,11 @@ class TilesUpgrade : public ::testing::Test {
   void SetUp() override {
     dir_ = ScratchDir();
     ASSERT_EQ(0, RunTool({"demo", dir_ + "/demo"}).status);
-    glb_ = ReadBytes(dir_ + "/demo/demo.glb");
+    // Legacy tiles hold glTF 1.0.
+    ASSERT_EQ(0, RunTool({"model", "export", dir_ + "/demo/demo", "-o", dir_ + "/demo/v1.glb",
+                          "--gltf-version", "1"})
+                     .status);
+    glb_ = ReadBytes(dir_ + "/demo/v1.glb");
     in_ = dir_ + "/in";
     ASSERT_EQ(0, mkdir(in_.c_str(), 0777));
     ASSERT_EQ(0, mkdir((in_ + "/sub").c_str(), 0777));
@@ -175,7 +179,7 @@ TEST_F(TilesUpgrade, RefusesContentItCannotCarryOrMustNotRead) {
     std::string message;
   };
   const Case cases[] = {
-      {{{"url", "trees.i3dm"}}, "i3dm content is not upgraded yet"},
+      {{{"url", "trees.i3dm"}}, "trees.i3dm"},
       {{{"uri", "/etc/hostname"}}, "only relative paths inside the tileset's folder"},
       {{{"uri", "http://127.0.0.1/a.b3dm"}}, "only relative paths inside the tileset's folder"},
       {{{"uri", "sub/../../a.b3dm"}}, "leaves the tileset's folder"},
