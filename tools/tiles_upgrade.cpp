@@ -22,6 +22,7 @@
 #include "interchange/stored_model.h"
 #include "interchange/uri.h"
 #include "tile_glb.h"
+#include "tile_metadata.h"
 
 namespace tarnwick_tool {
 
@@ -208,14 +209,22 @@ class Upgrader {
     options.zUp = zUp;
     options.where = source + ": ";
     std::string glb = TileGlb(*stored.model, options);
+    std::string reason;
+    if (!imported.sideFiles.empty() && imported.sideFiles[0].suffix == ".tables.json" &&
+        AddBatchMetadata(imported.sideFiles[0].bytes, &glb, &reason)) {
+      imported.sideFiles.clear();
+    }
     MakeDirectory(FolderOf(target));
     WriteFile(target, glb.data(), glb.size());
-    // Batch and feature tables have no place in the content yet: they are
-    // kept beside it, as the model import keeps them.
+    // Tables without a mapping are kept beside the content, as the model
+    // import keeps them.
     std::string stem = WithoutExtension(target);
     for (const tarnwick_interchange::SideFile& side : imported.sideFiles) {
       WriteFile(stem + side.suffix, side.bytes.data(), side.bytes.size());
-      Warn(source + ": its tables are kept beside the content: " + stem + side.suffix);
+    }
+    if (!imported.sideFiles.empty()) {
+      Warn(source + ": its tables are kept beside the content (" + reason +
+           " has no glTF form here): " + stem + ".tables.json");
     }
   }
 

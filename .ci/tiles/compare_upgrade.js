@@ -5,7 +5,8 @@
 //     it has content, with external tilesets followed;
 //   - each content's decoded geometry: every triangle (or point of another
 //     mode) carried to the content's scene space by its nodes, compared as
-//     sorted lists within 1 mm.
+//     sorted lists within 1 mm, and its property table (batch table), value
+//     by value.
 // A content that the reference leaves in its legacy form is reported, not
 // compared. A tile that the reference keeps with neither content nor children (its
 // content file was missing) may be absent from ours: under REPLACE such a
@@ -18,7 +19,7 @@ const path = require("path");
 
 const [ours, reference, name = "tileset.json"] = process.argv.slice(2);
 const problems = [];
-let contents = 0, skipped = 0;
+let contents = 0, skipped = 0, tables = 0;
 
 function close(a, b, tolerance) {
   if (typeof a === "number" && typeof b === "number") {
@@ -133,6 +134,61 @@ function compareGeometry(where, ourFile, refFile) {
   }
 }
 
+// The content's property table (EXT_structural_metadata) as
+// { name: [values] }, or null when it has none.
+const SCALAR = { INT8: [1, "getInt8"], UINT8: [1, "getUint8"], INT16: [2, "getInt16"], UINT16: [2, "getUint16"],
+                 INT32: [4, "getInt32"], UINT32: [4, "getUint32"], FLOAT32: [4, "getFloat32"],
+                 FLOAT64: [8, "getFloat64"] };
+
+function propertyTable(file) {
+  const glb = readGlb(file);
+  const metadata = glb.json.extensions && glb.json.extensions.EXT_structural_metadata;
+  if (!metadata) return null;
+  const table = metadata.propertyTables[0];
+  const properties = metadata.schema.classes[table.class].properties;
+  const view = (index) => {
+    const v = glb.json.bufferViews[index];
+    return new DataView(glb.bin.buffer, glb.bin.byteOffset + (v.byteOffset || 0), v.byteLength);
+  };
+  const out = {};
+  for (const [name, p] of Object.entries(table.properties)) {
+    const type = properties[name], data = view(p.values), values = [];
+    for (let i = 0; i < table.count; i++) {
+      if (type.type === "SCALAR") {
+        const [size, getter] = SCALAR[type.componentType];
+        values.push(data[getter](i * size, true));
+      } else if (type.type === "BOOLEAN") {
+        values.push(((data.getUint8(i >> 3) >> (i & 7)) & 1) === 1);
+      } else if (type.type === "STRING") {
+        const offsets = view(p.stringOffsets);
+        const [size, getter] = SCALAR[p.stringOffsetType || "UINT32"];
+        const a = offsets[getter](i * size, true), b = offsets[getter]((i + 1) * size, true);
+        values.push(Buffer.from(data.buffer, data.byteOffset + a, b - a).toString("utf8"));
+      } else {
+        values.push(`(${type.type})`);
+      }
+    }
+    out[name] = values;
+  }
+  return out;
+}
+
+// Property values agree within float32 rounding: the reference narrows
+// numbers to the smallest type that holds them, ours keeps doubles.
+function compareProperties(where, ourFile, refFile) {
+  const a = propertyTable(ourFile), b = propertyTable(refFile);
+  if (!a || !b) {
+    if (a || b) problems.push(`${where}: property table ${a ? "only in ours" : "only in the reference"}`);
+    return;
+  }
+  tables++;
+  const names = Object.keys(a).sort(), refNames = Object.keys(b).sort();
+  if (names.join() !== refNames.join()) return problems.push(`${where}: properties ${names} against ${refNames}`);
+  for (const name of names) {
+    if (!close(a[name], b[name], 1e-6)) problems.push(`${where}: property ${name} differs`);
+  }
+}
+
 // --- tile trees -------------------------------------------------------------
 function compareTiles(where, ourTile, refTile, ourDir, refDir, refine) {
   const ourRefine = ourTile.refine || refine, refRefine = refTile.refine || refine;
@@ -156,6 +212,7 @@ function compareTiles(where, ourTile, refTile, ourDir, refDir, refine) {
       skipped++;
     } else {
       compareGeometry(`${where} ${ourUri}`, ourFile, refFile);
+      compareProperties(`${where} ${ourUri}`, ourFile, refFile);
     }
   }
   const ourChildren = ourTile.children || [];
@@ -186,5 +243,5 @@ try {
   problems.push(String(e && e.stack ? e.stack : e));
 }
 for (const p of problems) console.log(`  DIFFERS: ${p}`);
-console.log(`${ours}: ${problems.length ? "differs from" : "matches"} 3d-tiles-tools' upgrade (${contents} contents compared, ${skipped} not upgraded by the reference)`);
+console.log(`${ours}: ${problems.length ? "differs from" : "matches"} 3d-tiles-tools' upgrade (${contents} contents and ${tables} property tables compared, ${skipped} contents not upgraded by the reference)`);
 process.exit(problems.length ? 1 : 0);

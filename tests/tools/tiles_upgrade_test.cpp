@@ -21,14 +21,74 @@ std::string Le32(std::uint32_t v) {
   return s;
 }
 
-// A b3dm tile of the current 28-byte header around `glb`, with no batch.
-std::string B3dm(const std::string& glb) {
-  std::string table = "{\"BATCH_LENGTH\":0}";
+// A b3dm tile of the current 28-byte header around `glb`, with `batch`
+// features described by the batch table JSON `batchTable`.
+std::string B3dm(const std::string& glb, int batch = 0, std::string batchTable = "") {
+  std::string table = "{\"BATCH_LENGTH\":" + std::to_string(batch) + "}";
   while ((28 + table.size()) % 8 != 0) table.push_back(' ');
-  std::string out = "b3dm" + Le32(1) +
-                    Le32(static_cast<std::uint32_t>(28 + table.size() + glb.size())) +
-                    Le32(static_cast<std::uint32_t>(table.size())) + Le32(0) + Le32(0) + Le32(0);
-  return out + table + glb;
+  while (!batchTable.empty() && (28 + table.size() + batchTable.size()) % 8 != 0)
+    batchTable.push_back(' ');
+  std::string out =
+      "b3dm" + Le32(1) +
+      Le32(static_cast<std::uint32_t>(28 + table.size() + batchTable.size() + glb.size())) +
+      Le32(static_cast<std::uint32_t>(table.size())) + Le32(0) +
+      Le32(static_cast<std::uint32_t>(batchTable.size())) + Le32(0);
+  return out + table + batchTable + glb;
+}
+
+// A binary glTF 1.0 triangle whose corners carry the batch ids 0, 1, 1.
+std::string BatchedTriangle() {
+  std::string body;
+  const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const std::uint16_t ids[4] = {0, 1, 1, 0}, indices[3] = {0, 1, 2};
+  body.append(reinterpret_cast<const char*>(positions), sizeof positions);
+  body.append(reinterpret_cast<const char*>(ids), sizeof ids);
+  body.append(reinterpret_cast<const char*>(indices), sizeof indices);
+  Json gltf = {
+      {"asset", {{"version", "1.0"}}},
+      {"extensionsUsed", {"KHR_binary_glTF"}},
+      {"buffers",
+       {{"binary_glTF",
+         {{"byteLength", body.size()}, {"type", "arraybuffer"}, {"uri", "data:,"}}}}},
+      {"bufferViews",
+       {{"vertices",
+         {{"buffer", "binary_glTF"}, {"byteOffset", 0}, {"byteLength", 44}, {"target", 34962}}},
+        {"indices",
+         {{"buffer", "binary_glTF"}, {"byteOffset", 44}, {"byteLength", 6}, {"target", 34963}}}}},
+      {"accessors",
+       {{"position",
+         {{"bufferView", "vertices"},
+          {"byteOffset", 0},
+          {"componentType", 5126},
+          {"count", 3},
+          {"type", "VEC3"},
+          {"min", {0, 0, 0}},
+          {"max", {1, 1, 0}}}},
+        {"batch",
+         {{"bufferView", "vertices"},
+          {"byteOffset", 36},
+          {"componentType", 5123},
+          {"count", 3},
+          {"type", "SCALAR"}}},
+        {"index",
+         {{"bufferView", "indices"},
+          {"byteOffset", 0},
+          {"componentType", 5123},
+          {"count", 3},
+          {"type", "SCALAR"}}}}},
+      {"meshes",
+       {{"m",
+         {{"primitives",
+           {{{"attributes", {{"POSITION", "position"}, {"BATCHID", "batch"}}},
+             {"indices", "index"},
+             {"mode", 4}}}}}}}},
+      {"nodes", {{"n", {{"meshes", {"m"}}}}}},
+      {"scene", "s"},
+      {"scenes", {{"s", {{"nodes", {"n"}}}}}}};
+  std::string content = gltf.dump();
+  while (content.size() % 4 != 0) content.push_back(' ');
+  return "glTF" + Le32(1) + Le32(static_cast<std::uint32_t>(20 + content.size() + body.size())) +
+         Le32(static_cast<std::uint32_t>(content.size())) + Le32(0) + content + body;
 }
 
 // The binary glTF 1.0 `glb` with a CESIUM_RTC centre added to its JSON.
@@ -170,6 +230,50 @@ TEST_F(TilesUpgrade, ZUpContentIsTurned) {
   Glb glb = SplitGlb(ReadBytes(out + "/a.glb"));
   const Json& top = glb.json["nodes"][glb.json["scenes"][0]["nodes"][0].get<int>()];
   EXPECT_EQ("z_up_to_y_up", top["name"]);
+}
+
+TEST_F(TilesUpgrade, BatchTablesBecomeFeatureMetadataOrStayBeside) {
+  const std::string table =
+      "{\"name\":[\"a\",\"b\\u00e9\"],\"height\":[1.5,0.1],\"flag\":[false,true]}";
+  WriteBytes(in_ + "/batched.b3dm", B3dm(BatchedTriangle(), 2, table));
+  WriteBytes(in_ + "/nested.b3dm", B3dm(BatchedTriangle(), 2, "{\"tags\":[[1],[2]]}"));
+  Json children = Json::array(
+      {{{"boundingVolume", Box(5)}, {"geometricError", 0}, {"content", {{"uri", "nested.b3dm"}}}}});
+  WriteTileset("tileset.json", {{"uri", "batched.b3dm"}}, children);
+  std::string out = dir_ + "/out";
+  ToolResult r = RunTool({"tiles", "upgrade", in_ + "/tileset.json", out});
+  ASSERT_EQ(0, r.status) << r.err;
+
+  Glb glb = SplitGlb(ReadBytes(out + "/batched.glb"));
+  const Json& primitive = glb.json["meshes"][0]["primitives"][0];
+  ASSERT_TRUE(primitive["attributes"].contains("_FEATURE_ID_0")) << primitive << r.err;
+  EXPECT_FALSE(primitive["attributes"].contains("_BATCHID"));
+  EXPECT_EQ(Json::parse(R"({"featureIds":[{"featureCount":2,"attribute":0,"propertyTable":0}]})"),
+            primitive["extensions"]["EXT_mesh_features"]);
+  const Json& metadata = glb.json["extensions"]["EXT_structural_metadata"];
+  const Json& properties = metadata["propertyTables"][0]["properties"];
+  EXPECT_EQ(2, metadata["propertyTables"][0]["count"]);
+  auto bytes = [&glb](const Json& view) {
+    const Json& v = glb.json["bufferViews"][view.get<int>()];
+    EXPECT_EQ(0, v["byteOffset"].get<int>() % 8);
+    return glb.bin.substr(v["byteOffset"].get<std::size_t>(), v["byteLength"].get<std::size_t>());
+  };
+  std::string heights = bytes(properties["height"]["values"]);
+  ASSERT_EQ(16u, heights.size());
+  double h[2];
+  std::memcpy(h, heights.data(), sizeof h);
+  EXPECT_EQ(1.5, h[0]);
+  EXPECT_EQ(0.1, h[1]);  // kept as a double, not narrowed
+  EXPECT_EQ("ab\xC3\xA9", bytes(properties["name"]["values"]));
+  EXPECT_EQ(Le32(0) + Le32(1) + Le32(4), bytes(properties["name"]["stringOffsets"]));
+  EXPECT_EQ(std::string(1, '\x02'), bytes(properties["flag"]["values"]));
+  EXPECT_FALSE(Exists(out + "/batched.tables.json"));
+
+  // A nested value has no property type here: the table stays beside.
+  EXPECT_NE(std::string::npos, r.err.find("nested.b3dm: its tables are kept beside the content"))
+      << r.err;
+  EXPECT_TRUE(Exists(out + "/nested.tables.json"));
+  EXPECT_FALSE(SplitGlb(ReadBytes(out + "/nested.glb")).json.contains("extensions"));
 }
 
 TEST_F(TilesUpgrade, RefusesContentItCannotCarryOrMustNotRead) {
