@@ -174,9 +174,7 @@ class Upgrader {
     } else if (kind == "b3dm" || kind == "i3dm" || kind == "cmpt" || kind == "glb" ||
                kind == "gltf") {
       written = WithoutExtension(relative) + ".glb";
-      // The import places instances in the tile's z-up frame (each instance
-      // matrix turns its y-up model up itself); the rest stays y-up glTF.
-      Model(relative, written, zUp || kind == "i3dm");
+      Model(relative, written, zUp);
     } else {
       throw ToolError(in_ + "/" + relative + ": content of kind \"" + kind + "\" is not upgraded");
     }
