@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "interchange/feature_table.h"
 #include "interchange/framing.h"
 
 namespace tarnwick_tool {
@@ -74,7 +75,8 @@ bool Encode(const std::string& name, const Json& array, Column* column, std::str
         column->values[i / 8] = static_cast<char>(column->values[i / 8] | (1 << (i % 8)));
     }
   } else {
-    *reason = "property \"" + name + "\" mixes kinds or holds arrays or objects";
+    *reason = "property \"" + name +
+              "\" mixes kinds or holds arrays or objects, which have no property type";
     return false;
   }
   return true;
@@ -102,7 +104,7 @@ bool FindBatchTable(const Json& tables, const Json** batch, std::size_t* count,
   for (const Json& table : tables["tables"]) {
     std::string content = table.value("content", ""), kind = table.value("kind", "");
     if (content != "b3dm") {
-      *reason = "the " + kind + " table of " + content + " content";
+      *reason = "the " + kind + " table of " + content + " content has no place in the glTF";
       return false;
     }
     if (kind == "feature" && table["json"].is_object()) {
@@ -110,7 +112,7 @@ bool FindBatchTable(const Json& tables, const Json** batch, std::size_t* count,
         if (it.key() == "BATCH_LENGTH" && it.value().is_number_unsigned()) {
           *count = it.value().get<std::size_t>();
         } else if (it.key() != "RTC_CENTER") {
-          *reason = "feature table member \"" + it.key() + "\"";
+          *reason = "feature table member \"" + it.key() + "\" has no place in the glTF";
           return false;
         }
       }
@@ -118,47 +120,95 @@ bool FindBatchTable(const Json& tables, const Json** batch, std::size_t* count,
       *batch = &table;
       if (table.value("batchLength", 0u) != 0) *count = table.value("batchLength", 0u);
     } else {
-      *reason = "a second batch table";
+      *reason = "a second batch table has no place in the glTF";
       return false;
     }
   }
   return true;
 }
 
-bool Columns(const Json& tables, std::vector<Column>* columns, std::size_t* count,
-             std::string* reason) {
+// A property in the batch table's binary body: its numbers as FLOAT64 of
+// its own element type (SCALAR or VECn).
+bool EncodeBinary(const std::string& name, const Json& reference,
+                  const tarnwick_interchange::Table& table, std::size_t count, Column* column,
+                  std::string* reason) {
+  std::string type = reference.value("type", "");
+  int components = type == "SCALAR" ? 1
+                   : type == "VEC2" ? 2
+                   : type == "VEC3" ? 3
+                   : type == "VEC4" ? 4
+                                    : 0;
+  if (components == 0) {
+    *reason = "property \"" + name + "\" is of type \"" + type + "\"";
+    return false;
+  }
+  if (count == 0) {
+    *reason =
+        "property \"" + name + "\" is in the binary body and the table gives no feature count";
+    return false;
+  }
+  std::vector<double> values;
+  std::string error;
+  if (!tarnwick_interchange::ReadProperty(table, name, count, components, "", &values, &error)) {
+    *reason = "property \"" + name + "\": " + error;
+    return false;
+  }
+  column->name = name;
+  column->classProperty = {{"type", type}, {"componentType", "FLOAT64"}};
+  for (double d : values) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    AppendLe(bits, 8, &column->values);
+  }
+  return true;
+}
+
+// The bytes of the side file with `suffix` ("" when none).
+std::string SideBytes(const std::vector<tarnwick_interchange::SideFile>& files,
+                      const std::string& suffix) {
+  for (const tarnwick_interchange::SideFile& f : files) {
+    if (!suffix.empty() && f.suffix == suffix) return f.bytes;
+  }
+  return "";
+}
+
+bool Columns(const std::vector<tarnwick_interchange::SideFile>& files, std::vector<Column>* columns,
+             std::size_t* count, std::string* reason) {
+  Json tables = Json::parse(SideBytes(files, ".tables.json"), nullptr, false);
   const Json* batch = nullptr;
   *count = 0;
   if (!FindBatchTable(tables, &batch, count, reason)) return false;
   if (batch == nullptr) return true;
-  const Json& table = *batch;
-  const Json& json = table["json"];
+  const Json& json = (*batch)["json"];
   if (!json.is_object()) {
     *reason = "the batch table is not a JSON object";
     return false;
   }
-  bool first = *count == 0;
+  for (auto it = json.begin(); it != json.end() && *count == 0; ++it) {
+    if (it.value().is_array()) *count = it.value().size();
+  }
+  tarnwick_interchange::Table table;
+  table.json = json;
+  table.binary = SideBytes(files, batch->value("binary", ""));
   for (auto it = json.begin(); it != json.end(); ++it) {
     if (it.key() == "extensions" || it.key() == "extras") {
-      *reason = "its " + it.key();
-      return false;
-    }
-    if (!it.value().is_array()) {
-      *reason = "property \"" + it.key() + "\" is in the binary body";
+      *reason = "its " + it.key() + " have no property type";
       return false;
     }
     if (!IsIdentifier(it.key())) {
       *reason = "property name \"" + it.key() + "\" is not an identifier";
       return false;
     }
-    if (first) *count = it.value().size(), first = false;
-    if (it.value().size() != *count) {
-      *reason = "property \"" + it.key() + "\" has " + std::to_string(it.value().size()) +
-                " values for " + std::to_string(*count) + " features";
+    Column column;
+    if (it.value().is_object()) {
+      if (!EncodeBinary(it.key(), it.value(), table, *count, &column, reason)) return false;
+    } else if (!it.value().is_array() || it.value().size() != *count) {
+      *reason = "property \"" + it.key() + "\" does not give one value per feature (" +
+                std::to_string(*count) + ")";
+      return false;
+    } else if (!Encode(it.key(), it.value(), &column, reason)) {
       return false;
     }
-    Column column;
-    if (!Encode(it.key(), it.value(), &column, reason)) return false;
     columns->push_back(column);
   }
   return true;
@@ -175,7 +225,7 @@ bool MarkFeatureIds(Json* gltf, std::size_t count, std::string* reason) {
       int accessor = attributes["_BATCHID"].get<int>();
       int type = (*gltf)["accessors"][accessor]["componentType"].get<int>();
       if (type != 5121 && type != 5123 && type != 5126) {
-        *reason = "batch ids of component type " + std::to_string(type);
+        *reason = "batch ids of component type " + std::to_string(type) + " are not feature ids";
         return false;
       }
       attributes.erase("_BATCHID");
@@ -185,17 +235,17 @@ bool MarkFeatureIds(Json* gltf, std::size_t count, std::string* reason) {
       any = true;
     }
   }
-  if (!any) *reason = "no batch ids in the model";
+  if (!any) *reason = "the model has no batch ids";
   return any;
 }
 
 }  // namespace
 
-bool AddBatchMetadata(const std::string& tablesJson, std::string* glb, std::string* reason) {
-  Json tables = Json::parse(tablesJson, nullptr, false);
+bool AddBatchMetadata(const std::vector<tarnwick_interchange::SideFile>& sideFiles,
+                      std::string* glb, std::string* reason) {
   std::vector<Column> columns;
   std::size_t count = 0;
-  if (!Columns(tables, &columns, &count, reason)) return false;
+  if (!Columns(sideFiles, &columns, &count, reason)) return false;
   if (columns.empty()) return true;  // an empty batch table: nothing to carry
 
   tarnwick_interchange::GlbParts parts;

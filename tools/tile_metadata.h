@@ -2,23 +2,28 @@
 // EXT_structural_metadata (one property table) and EXT_mesh_features (the
 // batch id attribute as feature ids), the way 3D Tiles 1.1 holds it.
 //
-// Mapped: a batched tile's one batch table whose properties are each a JSON
-// array of one entry per feature, all numbers (FLOAT64), all strings (STRING
-// with UINT32 offsets) or all booleans (BOOLEAN), with names that are
-// identifiers. Everything else (binary-body properties, nested values,
-// instanced tiles, whose instances are nodes) has no mapping here and stays
-// beside the content.
+// Mapped: a batched tile's one batch table whose properties are each either
+// a JSON array of one entry per feature, all numbers (FLOAT64), all strings
+// (STRING with UINT32 offsets) or all booleans (BOOLEAN), or a SCALAR or
+// VECn reference into the binary body (FLOAT64 of that type), with names
+// that are identifiers. Everything else (nested values, instanced tiles,
+// whose instances are nodes) has no mapping here and stays beside the
+// content.
 #ifndef TARNWICK_TOOLS_TILE_METADATA_H_
 #define TARNWICK_TOOLS_TILE_METADATA_H_
 
 #include <string>
+#include <vector>
+
+#include "interchange/gltf_import.h"
 
 namespace tarnwick_tool {
 
-// `tablesJson` is the ".tables.json" side file of the content's import.
-// True when the tables map and `glb` (a binary glTF 2.0) has been rewritten
-// to hold them; false with `reason` set, `glb` untouched.
-bool AddBatchMetadata(const std::string& tablesJson, std::string* glb, std::string* reason);
+// `sideFiles` are the tables the content's import wrote beside the model.
+// True when they map and `glb` (a binary glTF 2.0) has been rewritten to
+// hold them; false with `reason` set, `glb` untouched.
+bool AddBatchMetadata(const std::vector<tarnwick_interchange::SideFile>& sideFiles,
+                      std::string* glb, std::string* reason);
 
 }  // namespace tarnwick_tool
 

@@ -208,8 +208,7 @@ class Upgrader {
     options.where = source + ": ";
     std::string glb = TileGlb(*stored.model, options);
     std::string reason;
-    if (!imported.sideFiles.empty() && imported.sideFiles[0].suffix == ".tables.json" &&
-        AddBatchMetadata(imported.sideFiles[0].bytes, &glb, &reason)) {
+    if (!imported.sideFiles.empty() && AddBatchMetadata(imported.sideFiles, &glb, &reason)) {
       imported.sideFiles.clear();
     }
     MakeDirectory(FolderOf(target));
@@ -221,8 +220,8 @@ class Upgrader {
       WriteFile(stem + side.suffix, side.bytes.data(), side.bytes.size());
     }
     if (!imported.sideFiles.empty()) {
-      Warn(source + ": its tables are kept beside the content (" + reason +
-           " has no glTF form here): " + stem + ".tables.json");
+      Warn(source + ": its tables are kept beside the content in " + stem +
+           ".tables.json: " + reason);
     }
   }
 

@@ -22,18 +22,20 @@ std::string Le32(std::uint32_t v) {
 }
 
 // A b3dm tile of the current 28-byte header around `glb`, with `batch`
-// features described by the batch table JSON `batchTable`.
-std::string B3dm(const std::string& glb, int batch = 0, std::string batchTable = "") {
+// features described by the batch table `batchTable` and its body.
+std::string B3dm(const std::string& glb, int batch = 0, std::string batchTable = "",
+                 const std::string& batchBinary = "") {
   std::string table = "{\"BATCH_LENGTH\":" + std::to_string(batch) + "}";
   while ((28 + table.size()) % 8 != 0) table.push_back(' ');
   while (!batchTable.empty() && (28 + table.size() + batchTable.size()) % 8 != 0)
     batchTable.push_back(' ');
-  std::string out =
-      "b3dm" + Le32(1) +
-      Le32(static_cast<std::uint32_t>(28 + table.size() + batchTable.size() + glb.size())) +
-      Le32(static_cast<std::uint32_t>(table.size())) + Le32(0) +
-      Le32(static_cast<std::uint32_t>(batchTable.size())) + Le32(0);
-  return out + table + batchTable + glb;
+  std::string out = "b3dm" + Le32(1) +
+                    Le32(static_cast<std::uint32_t>(28 + table.size() + batchTable.size() +
+                                                    batchBinary.size() + glb.size())) +
+                    Le32(static_cast<std::uint32_t>(table.size())) + Le32(0) +
+                    Le32(static_cast<std::uint32_t>(batchTable.size())) +
+                    Le32(static_cast<std::uint32_t>(batchBinary.size()));
+  return out + table + batchTable + batchBinary + glb;
 }
 
 // A binary glTF 1.0 triangle whose corners carry the batch ids 0, 1, 1.
@@ -234,8 +236,14 @@ TEST_F(TilesUpgrade, ZUpContentIsTurned) {
 
 TEST_F(TilesUpgrade, BatchTablesBecomeFeatureMetadataOrStayBeside) {
   const std::string table =
-      "{\"name\":[\"a\",\"b\\u00e9\"],\"height\":[1.5,0.1],\"flag\":[false,true]}";
-  WriteBytes(in_ + "/batched.b3dm", B3dm(BatchedTriangle(), 2, table));
+      "{\"name\":[\"a\",\"b\\u00e9\"],\"height\":[1.5,0.1],\"flag\":[false,true],"
+      "\"code\":{\"byteOffset\":0,\"componentType\":\"UNSIGNED_SHORT\",\"type\":\"SCALAR\"},"
+      "\"uv\":{\"byteOffset\":8,\"componentType\":\"FLOAT\",\"type\":\"VEC2\"}}";
+  const std::uint16_t codes[4] = {7, 9, 0, 0};
+  const float uv[4] = {0.5f, 1.5f, 2.5f, 3.5f};
+  std::string body(reinterpret_cast<const char*>(codes), sizeof codes);
+  body.append(reinterpret_cast<const char*>(uv), sizeof uv);
+  WriteBytes(in_ + "/batched.b3dm", B3dm(BatchedTriangle(), 2, table, body));
   WriteBytes(in_ + "/nested.b3dm", B3dm(BatchedTriangle(), 2, "{\"tags\":[[1],[2]]}"));
   Json children = Json::array(
       {{{"boundingVolume", Box(5)}, {"geometricError", 0}, {"content", {{"uri", "nested.b3dm"}}}}});
@@ -267,6 +275,16 @@ TEST_F(TilesUpgrade, BatchTablesBecomeFeatureMetadataOrStayBeside) {
   EXPECT_EQ("ab\xC3\xA9", bytes(properties["name"]["values"]));
   EXPECT_EQ(Le32(0) + Le32(1) + Le32(4), bytes(properties["name"]["stringOffsets"]));
   EXPECT_EQ(std::string(1, '\x02'), bytes(properties["flag"]["values"]));
+  // Binary-body properties keep their element type, as doubles.
+  const Json& classes = metadata["schema"]["classes"]["batch"]["properties"];
+  EXPECT_EQ(Json::parse(R"({"type":"VEC2","componentType":"FLOAT64"})"), classes["uv"]);
+  double decoded[4];
+  ASSERT_EQ(sizeof decoded, bytes(properties["uv"]["values"]).size());
+  std::memcpy(decoded, bytes(properties["uv"]["values"]).data(), sizeof decoded);
+  EXPECT_EQ(std::vector<double>({0.5, 1.5, 2.5, 3.5}), std::vector<double>(decoded, decoded + 4));
+  std::memcpy(decoded, bytes(properties["code"]["values"]).data(), 2 * sizeof(double));
+  EXPECT_EQ(7.0, decoded[0]);
+  EXPECT_EQ(9.0, decoded[1]);
   EXPECT_FALSE(Exists(out + "/batched.tables.json"));
 
   // A nested value has no property type here: the table stays beside.
