@@ -22,6 +22,7 @@
 #include "interchange/stored_model.h"
 #include "interchange/uri.h"
 #include "tile_glb.h"
+#include "tile_instancing.h"
 #include "tile_metadata.h"
 
 namespace tarnwick_tool {
@@ -199,7 +200,6 @@ class Upgrader {
     std::string source = in_ + "/" + relative, target = out_ + "/" + written;
     tarnwick_interchange::ImportResult imported =
         tarnwick_interchange::ImportAsset(source, tarnwick_interchange::ImportOptions());
-    for (const std::string& w : imported.warnings) Warn(source + ": " + w);
     tarnwick_interchange::StoredModel stored;
     tarnwick_interchange::LoadStoredModelText(imported.json, imported.buffer, source + ": ",
                                               &stored);
@@ -208,6 +208,15 @@ class Upgrader {
     options.where = source + ": ";
     std::string glb = TileGlb(*stored.model, options);
     std::string reason;
+    bool instanced = LowerExtension(relative) == "i3dm" && UseGpuInstancing(&glb, &reason);
+    if (LowerExtension(relative) == "i3dm" && !instanced) {
+      Warn(source + ": the instances stay nodes of their own: " + reason);
+    }
+    // The import's note that instances became nodes does not hold once
+    // they are GPU instances again.
+    for (const std::string& w : imported.warnings) {
+      if (!instanced || w.compare(0, 15, "instanced tile:") != 0) Warn(source + ": " + w);
+    }
     if (!imported.sideFiles.empty() && AddBatchMetadata(imported.sideFiles, &glb, &reason)) {
       imported.sideFiles.clear();
     }

@@ -9,22 +9,54 @@
 namespace tool_test {
 
 namespace {
-// Every POSITION of the content carried by its node matrices: the content's
-// coordinates before the y-up to z-up turn.
+
+// Accessor `index` of floats, `n` per element, tightly packed or strided.
+std::vector<std::vector<double>> ReadFloats(const Glb& glb, int index, int n) {
+  const Json& a = glb.json["accessors"][index];
+  const Json& v = glb.json["bufferViews"][a["bufferView"].get<int>()];
+  EXPECT_EQ(5126, a["componentType"].get<int>());
+  std::size_t stride = v.value("byteStride", 4 * n),
+              base = v.value("byteOffset", 0) + a.value("byteOffset", 0);
+  std::vector<std::vector<double>> out;
+  for (int i = 0; i < a["count"].get<int>(); ++i) {
+    std::vector<double> e;
+    for (int k = 0; k < n; ++k) {
+      float f;
+      std::memcpy(&f, glb.bin.data() + base + i * stride + 4 * k, sizeof f);
+      e.push_back(f);
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+// The instance transforms of EXT_mesh_gpu_instancing on `node`, or one
+// identity when it has none.
+std::vector<Mat4> Instances(const Glb& glb, const Json& node) {
+  if (!node.contains("extensions") || !node["extensions"].contains("EXT_mesh_gpu_instancing"))
+    return {Identity()};
+  const Json& attributes = node["extensions"]["EXT_mesh_gpu_instancing"]["attributes"];
+  auto t = ReadFloats(glb, attributes["TRANSLATION"].get<int>(), 3);
+  auto r = ReadFloats(glb, attributes["ROTATION"].get<int>(), 4);
+  auto s = ReadFloats(glb, attributes["SCALE"].get<int>(), 3);
+  std::vector<Mat4> out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    out.push_back(NodeMatrix(Json{{"translation", t[i]}, {"rotation", r[i]}, {"scale", s[i]}}));
+  }
+  return out;
+}
+
+// Every POSITION of the content carried by its node matrices (and GPU
+// instances): the content's coordinates before the y-up to z-up turn.
 void CollectPositions(const Glb& glb, int node, const Mat4& parent, std::vector<Vec3>* out) {
   const Json& n = glb.json["nodes"][node];
   Mat4 m = Mul(parent, NodeMatrix(n));
   if (n.contains("mesh")) {
-    for (const Json& p : glb.json["meshes"][n["mesh"].get<int>()]["primitives"]) {
-      const Json& a = glb.json["accessors"][p["attributes"]["POSITION"].get<int>()];
-      const Json& v = glb.json["bufferViews"][a["bufferView"].get<int>()];
-      EXPECT_EQ(5126, a["componentType"].get<int>());
-      std::size_t stride = v.value("byteStride", 12),
-                  base = v.value("byteOffset", 0) + a.value("byteOffset", 0);
-      for (int i = 0; i < a["count"].get<int>(); ++i) {
-        float f[3];
-        std::memcpy(f, glb.bin.data() + base + i * stride, sizeof f);
-        out->push_back(Apply(m, Vec3{f[0], f[1], f[2]}));
+    for (const Mat4& instance : Instances(glb, n)) {
+      for (const Json& p : glb.json["meshes"][n["mesh"].get<int>()]["primitives"]) {
+        for (const auto& f : ReadFloats(glb, p["attributes"]["POSITION"].get<int>(), 3)) {
+          out->push_back(Apply(Mul(m, instance), Vec3{f[0], f[1], f[2]}));
+        }
       }
     }
   }
@@ -56,10 +88,30 @@ Mat4 NodeMatrix(const Json& node) {
     for (int i = 0; i < 16; ++i) m[i] = node["matrix"][i].get<double>();
     return m;
   }
-  // The fixtures use translation and scale only.
-  EXPECT_FALSE(node.contains("rotation"));
   if (node.contains("scale"))
     for (int k = 0; k < 3; ++k) m[k * 5] = node["scale"][k].get<double>();
+  if (node.contains("rotation")) {
+    const Json& q = node["rotation"];
+    double x = q[0].get<double>(), y = q[1].get<double>(), z = q[2].get<double>(),
+           w = q[3].get<double>();
+    Mat4 r{1 - 2 * (y * y + z * z),
+           2 * (x * y + z * w),
+           2 * (x * z - y * w),
+           0,
+           2 * (x * y - z * w),
+           1 - 2 * (x * x + z * z),
+           2 * (y * z + x * w),
+           0,
+           2 * (x * z + y * w),
+           2 * (y * z - x * w),
+           1 - 2 * (x * x + y * y),
+           0,
+           0,
+           0,
+           0,
+           1};
+    m = Mul(r, m);
+  }
   if (node.contains("translation"))
     for (int k = 0; k < 3; ++k) m[12 + k] = node["translation"][k].get<double>();
   return m;

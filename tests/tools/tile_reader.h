@@ -19,7 +19,7 @@ using Mat4 = std::array<double, 16>;
 Mat4 Identity();
 Mat4 Mul(const Mat4& a, const Mat4& b);
 Vec3 Apply(const Mat4& m, const Vec3& p);
-// A glTF node's matrix, or its translation and scale (rotation not read).
+// A glTF node's matrix, or its translation, rotation and scale.
 Mat4 NodeMatrix(const Json& node);
 std::uint32_t U32(const std::string& bytes, std::size_t at);
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tarnwick/geodesy.h"
 #include "tools/tile_reader.h"
 #include "tools/tool_runner.h"
 
@@ -93,6 +95,27 @@ std::string BatchedTriangle() {
          Le32(static_cast<std::uint32_t>(content.size())) + Le32(0) + content + body;
 }
 
+// An i3dm tile of the current 32-byte header around `glb`, with instances
+// at the geocentric `positions`, each turned east-north-up.
+std::string I3dm(const std::string& glb, const std::vector<Vec3>& positions) {
+  std::string binary;
+  for (const Vec3& p : positions) {
+    for (double c : p) {
+      float f = static_cast<float>(c);
+      binary.append(reinterpret_cast<const char*>(&f), sizeof f);
+    }
+  }
+  while (binary.size() % 8 != 0) binary.push_back('\0');
+  std::string json = "{\"INSTANCES_LENGTH\":" + std::to_string(positions.size()) +
+                     ",\"POSITION\":{\"byteOffset\":0},\"EAST_NORTH_UP\":true}";
+  while ((32 + json.size()) % 8 != 0) json.push_back(' ');
+  return "i3dm" + Le32(1) +
+         Le32(static_cast<std::uint32_t>(32 + json.size() + binary.size() + glb.size())) +
+         Le32(static_cast<std::uint32_t>(json.size())) +
+         Le32(static_cast<std::uint32_t>(binary.size())) + Le32(0) + Le32(0) + Le32(1) + json +
+         binary + glb;
+}
+
 // The binary glTF 1.0 `glb` with a CESIUM_RTC centre added to its JSON.
 std::string WithRtc(const std::string& glb, const Vec3& centre) {
   std::uint32_t contentLength = U32(glb, 12);
@@ -107,6 +130,17 @@ std::string WithRtc(const std::string& glb, const Vec3& centre) {
 }
 
 Json Box(double half) { return {{"box", {0, 0, 0, half, 0, 0, 0, half, 0, 0, 0, half}}}; }
+
+// The east-north-up frame at the geocentric point p, placed there.
+Mat4 EnuAt(const Vec3& p) {
+  double m[4][4];
+  TarnwickLib::CGeoCoordinateSystem::EastNorthUpToFixedFrame(
+      p[0], p[1], p[2], true, m, TarnwickLib::CGeoCoordinateSystem::WGS84);
+  Mat4 t;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) t[c * 4 + r] = m[r][c];
+  return t;
+}
 
 class TilesUpgrade : public ::testing::Test {
  protected:
@@ -292,6 +326,39 @@ TEST_F(TilesUpgrade, BatchTablesBecomeFeatureMetadataOrStayBeside) {
       << r.err;
   EXPECT_TRUE(Exists(out + "/nested.tables.json"));
   EXPECT_FALSE(SplitGlb(ReadBytes(out + "/nested.glb")).json.contains("extensions"));
+}
+
+TEST_F(TilesUpgrade, InstancesBecomeGpuInstancesWhereTheyStood) {
+  // Geocentric positions that single precision holds exactly.
+  const std::vector<Vec3> places = {{1215000, -4736000, 4081000}, {1215016, -4736000, 4081008}};
+  WriteBytes(in_ + "/trees.i3dm", I3dm(BatchedTriangle(), places));
+  WriteTileset("tileset.json", {{"uri", "trees.i3dm"}}, nullptr);
+  std::string out = dir_ + "/out";
+  ToolResult r = RunTool({"tiles", "upgrade", in_ + "/tileset.json", out});
+  ASSERT_EQ(0, r.status) << r.err;
+
+  Glb glb = SplitGlb(ReadBytes(out + "/trees.glb"));
+  ASSERT_EQ(2u, glb.json["nodes"].size()) << glb.json["nodes"];
+  EXPECT_TRUE(glb.json["nodes"][1]["extensions"].contains("EXT_mesh_gpu_instancing"));
+  EXPECT_NE(glb.json["extensionsUsed"].end(),
+            std::find(glb.json["extensionsUsed"].begin(), glb.json["extensionsUsed"].end(),
+                      "EXT_mesh_gpu_instancing"));
+
+  // Each corner of each instance lands where the legacy tile put it: the
+  // y-up model turned up, oriented east-north-up and moved to its place.
+  const Mat4 yUpToZUp{1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+  const Vec3 corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  std::vector<Vec3> expected;
+  for (const Vec3& p : places) {
+    Mat4 frame = EnuAt(p);
+    for (const Vec3& c : corners) expected.push_back(Apply(Mul(frame, yUpToZUp), c));
+  }
+  std::vector<Vec3> actual =
+      TilePositions(out, Json::parse(ReadBytes(out + "/tileset.json"))["root"]);
+  ASSERT_EQ(expected.size(), actual.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(expected[i][k], actual[i][k], 1e-4) << i << " " << k;
+  }
 }
 
 TEST_F(TilesUpgrade, RefusesContentItCannotCarryOrMustNotRead) {
