@@ -53,31 +53,41 @@ Json NumberArray(const double* values, int count) {
 // know, becomes application specific with a leading underscore, so that
 // readers do not take the bytes for what the standard name promises.
 // `normalized` tells a glTF 2.0 reader that integer texture coordinates and
-// colours stand for [0, 1].
+// colours stand for [0, 1] (normals and tangents for [-1, 1]). Integer
+// positions, normals, tangents and signed texture coordinates are glTF 2.0
+// only with KHR_mesh_quantization, which `quantized` asks for. The stored
+// form does not keep an accessor's normalized flag, so it is set by what the
+// semantic allows: never for positions, always for the others.
 std::string ExportSemantic(const std::string& semantic, const CglTFAccessor& a, int version,
-                           bool* normalized) {
+                           bool* normalized, bool* quantized) {
   int ct = a.DataComponentType();
   bool isFloat = ct == kFloat;
   bool unsignedInt = ct == kUnsignedByte || ct == kUnsignedShort;
+  bool signedInt = ct == kByte || ct == kShort;
+  bool v2 = version == 2;
   CglTFAccessor::EType t = a.DataType();
   bool vec3 = t == CglTFAccessor::eVec3, vec4 = t == CglTFAccessor::eVec4;
   auto starts = [&](const char* prefix) {
     return semantic.compare(0, std::string(prefix).size(), prefix) == 0;
   };
   *normalized = false;
+  *quantized = false;
   bool fits;
   if (semantic[0] == '_') {
     fits = true;
-  } else if (semantic == "POSITION" || semantic == "NORMAL") {
-    fits = isFloat && vec3;
+  } else if (semantic == "POSITION") {
+    fits = vec3 && (isFloat || (v2 && (signedInt || unsignedInt)));
+    *quantized = fits && !isFloat;
+  } else if (semantic == "NORMAL" || (v2 && semantic == "TANGENT")) {
+    fits = (semantic == "NORMAL" ? vec3 : vec4) && (isFloat || (v2 && signedInt));
+    *quantized = *normalized = fits && !isFloat;
   } else if (starts("TEXCOORD_")) {
-    fits = t == CglTFAccessor::eVec2 && (isFloat || (version == 2 && unsignedInt));
+    fits = t == CglTFAccessor::eVec2 && (isFloat || (v2 && (unsignedInt || signedInt)));
     *normalized = fits && !isFloat;
+    *quantized = fits && signedInt;
   } else if (starts("COLOR_")) {
     fits = (vec3 || vec4) && (isFloat || (version == 2 && unsignedInt));
     *normalized = fits && !isFloat;
-  } else if (version == 2 && semantic == "TANGENT") {
-    fits = isFloat && vec4;
   } else if (version == 2 && starts("JOINTS_")) {
     fits = vec4 && unsignedInt;
   } else if (version == 2 && starts("WEIGHTS_")) {
@@ -279,8 +289,9 @@ class Exporter {
     Json attributes = Json::object();
     for (const auto& attribute : AttributesOf(primitive.Attributes())) {
       const CglTFAccessor* a = Accessor(attribute.second.c_str());
-      bool normalized = false;
-      std::string semantic = ExportSemantic(attribute.first, *a, version, &normalized);
+      bool normalized = false, quantized = false;
+      std::string semantic = ExportSemantic(attribute.first, *a, version, &normalized, &quantized);
+      quantization_ = quantization_ || quantized;
       if (semantic != attribute.first) {
         renamed_[attribute.first + " (" + TypeName(a->DataType()) + " of component type " +
                  std::to_string(static_cast<int>(a->DataComponentType())) + ") exported as " +
@@ -379,6 +390,10 @@ class Exporter {
       if (!options_.binary) buffer["uri"] = MakeDataUri(layout_.body);
       doc["buffers"] = Json::array({buffer});
     }
+    if (quantization_) {
+      doc["extensionsUsed"] = Json::array({"KHR_mesh_quantization"});
+      doc["extensionsRequired"] = Json::array({"KHR_mesh_quantization"});
+    }
     ReportRenames();
     return doc;
   }
@@ -425,6 +440,7 @@ class Exporter {
   std::map<const CglTFNode*, int> nodeIndex_;
   std::map<std::string, int> renamed_;
   std::set<const CglTFAccessor*> normalized_;
+  bool quantization_ = false;  // an attribute needs KHR_mesh_quantization
 };
 
 }  // namespace

@@ -181,8 +181,15 @@ ImportResult ImportAssetBytes(const std::string& bytes, const std::string& name,
   std::string magic = MagicOf(bytes);
   if (magic == "glTF" || magic == "b3dm" || magic == "i3dm" || magic == "cmpt")
     kind = magic == "glTF" ? "glb" : magic;
-  ImportModel model = importer.Content(bytes, kind, "", 0);
   std::string where = DisplayName(name) + ": ";
+  ImportModel model;
+  try {
+    model = importer.Content(bytes, kind, "", 0);
+  } catch (const nlohmann::json::exception& e) {
+    // A member of another type than glTF gives it, met where no check of ours
+    // stood before the JSON library's own.
+    throw Error(where + "a glTF member of the wrong type: " + e.what());
+  }
   std::unique_ptr<TarnwickLib::CMyJsonObj> tree = StoredTree(model, where);
   TarnwickLib::CHCObjPtr<TarnwickLib::CHCGeoModel> loaded =
       LoadModel(tree.get(), model.buffer, where);

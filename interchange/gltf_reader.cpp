@@ -1,6 +1,7 @@
 #include "interchange/gltf_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -19,10 +20,23 @@ using Json = nlohmann::ordered_json;
 // The largest count of a buffer view or accessor that is taken at all: every
 // element has at least one byte and a packed buffer holds at most 2^31-1.
 const std::uint64_t kMaxCount = 0x7FFFFFFF;
-// The most bytes an accessor without a bufferView may make.
+// The least bound on the bytes accessors may copy out of their views.
 const std::uint64_t kMaxSynthesized = 256u << 20;
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+// A count or an index: a whole number, also when a writer gave it as "3.0".
+bool WholeNumber(const Json& value, std::uint64_t* out) {
+  if (value.is_number_unsigned()) {
+    *out = value.get<std::uint64_t>();
+    return true;
+  }
+  if (!value.is_number_float()) return false;
+  double d = value.get<double>();
+  if (!(d >= 0 && d <= 9007199254740992.0) || std::floor(d) != d) return false;
+  *out = static_cast<std::uint64_t>(d);
+  return true;
+}
 
 // Extensions whose data the import cannot decode: refused, not guessed at.
 const char* const kCompressions[] = {"KHR_draco_mesh_compression", "EXT_meshopt_compression",
@@ -42,6 +56,7 @@ bool Contains(const char* const* list, std::size_t n, const std::string& name) {
 struct ViewRange {
   std::size_t start = 0, length = 0;
   long long stride = 0;  // glTF 2.0 byteStride, 0 when packed
+  int target = 0;
 };
 
 class Reader {
@@ -69,10 +84,11 @@ class Reader {
                       std::uint64_t fallback, std::uint64_t limit = kMaxCount) const {
     auto found = object.find(key);
     if (found == object.end()) return fallback;
-    if (!found->is_number_unsigned() || found->get<std::uint64_t>() > limit) {
+    std::uint64_t n = 0;
+    if (!WholeNumber(*found, &n) || n > limit) {
       Fail(what + ": " + key + " is not a count (" + found->dump() + ")");
     }
-    return found->get<std::uint64_t>();
+    return n;
   }
 
   std::string String(const Json& object, const char* key, const std::string& what) const {
@@ -135,10 +151,25 @@ class Reader {
       if (known.count(id) == 0) Fail(what + " " + Quote(id) + " does not exist");
       return id;
     }
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() >= ids.size()) {
+    std::uint64_t n = 0;
+    if (!WholeNumber(value, &n) || n >= ids.size())
       Fail(what + " " + value.dump() + " does not exist");
+    return ids[static_cast<std::size_t>(n)];
+  }
+
+  // Accessors copied out of their views (interleaved, sparse, quantized or
+  // without a view) take new bytes: many accessors over one large view, or
+  // a count with no bytes behind it, could otherwise ask for any amount.
+  // The copies may take twice the file's buffers, and at least 256 MiB.
+  void Budget(const std::string& what, std::uint64_t bytes) {
+    std::uint64_t limit =
+        std::max<std::uint64_t>(kMaxSynthesized, 2 * static_cast<std::uint64_t>(buffersSize_));
+    if (bytes > limit || copied_ > limit - bytes) {
+      Fail(what + ": copying its " + std::to_string(bytes) +
+           " bytes out of their view would take more than " + std::to_string(limit) +
+           " bytes of copies");
     }
-    return ids[value.get<std::size_t>()];
+    copied_ += bytes;
   }
 
   // glTF 2.0 names become ids; glTF 1.0 names are beside the ids, and the
@@ -196,6 +227,7 @@ class Reader {
       bufferSize_[item.first] = bytes.size();
       bufferIds_.push_back(item.first);
       model_.buffer += bytes;
+      buffersSize_ = model_.buffer.size();
     }
   }
 
@@ -221,13 +253,14 @@ class Reader {
       range.start = start->second + static_cast<std::size_t>(offset);
       range.length = static_cast<std::size_t>(length);
       range.stride = static_cast<long long>(Count(v, "byteStride", what, 0, 255));
+      range.target = static_cast<int>(Count(v, "target", what, 0, 65535));
       ranges_[item.first] = range;
       viewIds_.push_back(item.first);
       ImportView out;
       out.id = item.first;
       out.start = range.start;
       out.length = range.length;
-      out.target = static_cast<int>(Count(v, "target", what, 0, 65535));
+      out.target = range.target;
       model_.views.push_back(out);
       for (auto it = v.begin(); it != v.end(); ++it) {
         static const std::set<std::string> kHeld = {"buffer", "byteOffset", "byteLength",
@@ -241,9 +274,10 @@ class Reader {
   // The `count` elements of `elementBytes` each, `stride` apart from
   // `offset` in view `viewId`, packed back to back. Throws when they do
   // not all lie inside the view: offset + stride x (count - 1) + element.
+  // With `copy` false only the check is made.
   std::string Elements(const std::string& what, const std::string& viewId, std::uint64_t offset,
-                       std::uint64_t stride, std::uint64_t elementBytes,
-                       std::uint64_t count) const {
+                       std::uint64_t stride, std::uint64_t elementBytes, std::uint64_t count,
+                       bool copy = true) {
     auto found = ranges_.find(viewId);
     if (found == ranges_.end())
       Fail(what + " names bufferView " + Quote(viewId) + ", which does not exist");
@@ -255,6 +289,8 @@ class Reader {
       Fail(what + " needs bytes " + std::to_string(offset) + " to " + std::to_string(end) +
            " of bufferView " + Quote(viewId) + ", which has " + std::to_string(view.length));
     }
+    if (!copy) return "";
+    Budget(what, count * elementBytes);
     std::string packed;
     packed.reserve(static_cast<std::size_t>(count * elementBytes));
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -312,15 +348,12 @@ class Reader {
       if (view.empty() && version_ == 1) Fail(what + " names no bufferView");
       std::string packed;
       if (!view.empty())
-        packed = Elements(what, view, offset, stride != 0 ? stride : element, element, a.count);
+        packed = Elements(what, view, offset, stride != 0 ? stride : element, element, a.count,
+                          (stride != 0 && stride != element) || sparse || quantized != nullptr);
       bool repacked = stride != 0 && stride != element;
       if (view.empty()) {
-        // Zeros (then the sparse values) that no byte of the file backs: a
-        // small file could ask for any amount, so there is a bound.
-        if (static_cast<std::uint64_t>(a.count) * element > kMaxSynthesized) {
-          Fail(what + " has no bufferView and " + std::to_string(a.count) +
-               " elements: more than " + std::to_string(kMaxSynthesized) + " bytes");
-        }
+        // Zeros (then the sparse values) that no byte of the file backs.
+        Budget(what, static_cast<std::uint64_t>(a.count) * element);
         packed.assign(static_cast<std::size_t>(a.count) * static_cast<std::size_t>(element), '\0');
         repacked = true;
       }
@@ -359,10 +392,8 @@ class Reader {
   }
 
   int TargetOf(const std::string& view) const {
-    for (const ImportView& v : model_.views) {
-      if (v.id == view) return v.target;
-    }
-    return 0;
+    auto found = ranges_.find(view);
+    return found == ranges_.end() ? 0 : found->second.target;
   }
 
   // Sparse values replace the dense ones at their indices.
@@ -623,6 +654,8 @@ class Reader {
       sceneIds_;
   std::map<std::string, ViewRange> ranges_;
   int interleaved_ = 0;
+  std::size_t buffersSize_ = 0;  // the bytes of the file's buffers
+  std::uint64_t copied_ = 0;     // the bytes copied out of views so far
   // The ids of each list Ref looks in, for lookups in log time.
   mutable std::map<std::pair<const std::vector<std::string>*, std::size_t>, std::set<std::string>>
       idSets_;
@@ -636,7 +669,7 @@ Json ParseGltfJson(const std::string& text, const std::string& where) {
     Json doc = Json::parse(text.begin() + static_cast<std::ptrdiff_t>(start), text.end());
     if (!doc.is_object()) throw Error(where + "the glTF JSON is not an object");
     return doc;
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number out of range
     throw Error(where + "not valid JSON: " + e.what());
   }
 }
@@ -654,6 +687,14 @@ int GltfVersionOf(const Json& doc, const GltfSource& source) {
       if (doc.contains(key) && doc[key].is_array()) return 2;
     }
     return 1;
+  }
+  // A file that needs a newer reader says so in minVersion.
+  if (doc["asset"].contains("minVersion") && doc["asset"]["minVersion"].is_string()) {
+    std::string minVersion = doc["asset"]["minVersion"].get<std::string>();
+    if (minVersion != "1.0" && minVersion != "2.0") {
+      throw Error(source.where + "the asset needs a glTF " + minVersion +
+                  " reader (1.0 and 2.0 are read)");
+    }
   }
   std::string major = version.substr(0, version.find('.'));
   if (major == "1" || major == "0") return 1;

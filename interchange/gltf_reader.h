@@ -4,6 +4,12 @@
 // back to back (a byteStride, a sparse part, quantized values or no view at
 // all) gets a view of its own with its elements packed. Every accessor is
 // checked against its view before any byte is copied.
+//
+// Both versions are read here on nlohmann::json rather than through
+// tinygltf: tinygltf reads glTF 2.0 only, resolves URIs by its own rules,
+// and drops members it does not model, while this import must read 1.0 as
+// well, keep every URI inside the asset's folder and list every member the
+// stored form cannot hold.
 #ifndef TARNWICK_INTERCHANGE_GLTF_READER_H_
 #define TARNWICK_INTERCHANGE_GLTF_READER_H_
 

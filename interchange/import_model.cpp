@@ -44,12 +44,43 @@ class TreeWriter {
   std::string where_;
 };
 
+void CheckNames(const ImportModel& model, const TreeWriter& w) {
+  for (const ImportAccessor& a : model.accessors) {
+    w.Text(a.id);
+    w.Text(a.view);
+  }
+  for (const ImportView& v : model.views) w.Text(v.id);
+  for (const ImportMesh& m : model.meshes) {
+    w.Text(m.id);
+    for (const ImportPrimitive& p : m.primitives) {
+      for (const auto& a : p.attributes) {
+        w.Text(a.first);
+        w.Text(a.second);
+      }
+      w.Text(p.indices);
+      w.Text(p.material);
+    }
+  }
+  for (const ImportNode& n : model.nodes) {
+    w.Text(n.id);
+    for (const std::string& c : n.children) w.Text(c);
+    for (const std::string& m : n.meshes) w.Text(m);
+  }
+  for (const std::string& r : model.roots) w.Text(r);
+}
+
 }  // namespace
 
 std::string ImportModel::UniqueId(const std::string& kind, const std::string& base) const {
   std::set<std::string> taken;
   if (kind == "view") {
-    for (const ImportView& v : views) taken.insert(v.id);
+    // Views are only ever appended, so the ids seen so far stay valid: an
+    // import that adds a view per accessor does not look at all of them again.
+    for (std::size_t i = viewIdsSeen_; i < views.size(); ++i) viewIds_.insert(views[i].id);
+    viewIdsSeen_ = views.size();
+    std::string id = base;
+    while (viewIds_.count(id) != 0) id += "_";
+    return id;
   } else if (kind == "accessor") {
     for (const ImportAccessor& a : accessors) taken.insert(a.id);
   } else if (kind == "mesh") {
@@ -120,6 +151,9 @@ std::vector<std::string> LossList::Lines() const {
 
 std::unique_ptr<CMyJsonObj> StoredTree(const ImportModel& model, const std::string& where) {
   TreeWriter w(where);
+  // Every name is converted once before the tree is built, so that a name
+  // the code page cannot write fails before any node is allocated.
+  CheckNames(model, w);
   std::unique_ptr<CMyJsonObj> tree(new CMyJsonObj);
   CMyJsonObj* accessors = new CMyJsonObj;
   tree->AddItem("accessors", accessors);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ struct ImportModel {
   std::string UniqueId(const std::string& kind, const std::string& base) const;
   // Moves `other` in: its ids get `prefix`, its roots are returned.
   std::vector<std::string> Absorb(const ImportModel& other, const std::string& prefix);
+
+ private:
+  mutable std::set<std::string> viewIds_;  // the ids of views[0, viewIdsSeen_)
+  mutable std::size_t viewIdsSeen_ = 0;
 };
 
 // What the stored form cannot hold, counted per kind for one message each.

@@ -158,25 +158,6 @@ class Instances {
   std::size_t count_ = 0;
 };
 
-// Copies the node `id` and its subtree with ids prefixed; returns the copy's id.
-std::string CopyTree(const std::string& id, const std::string& prefix,
-                     const std::vector<ImportNode>& source, std::vector<ImportNode>* out,
-                     int depth) {
-  for (const ImportNode& n : source) {
-    if (n.id != id) continue;
-    ImportNode copy = n;
-    copy.id = prefix + n.id;
-    copy.children.clear();
-    if (depth < 64) {
-      for (const std::string& c : n.children)
-        copy.children.push_back(CopyTree(c, prefix, source, out, depth + 1));
-    }
-    out->push_back(copy);
-    return copy.id;
-  }
-  return prefix + id;
-}
-
 }  // namespace
 
 void AddRootTranslation(ImportModel* model, const std::string& id,
@@ -221,9 +202,16 @@ void MakeInstances(const std::vector<Matrix>& matrices, const std::string& where
     ImportNode instance;
     instance.id = "instance_" + std::to_string(i);
     instance.matrix = matrices[i];
+    // Every node is copied once, its references renamed alike: a copy of a
+    // tree is a tree, and a hostile graph costs no more than its size.
     std::string prefix = instance.id + "/";
-    for (const std::string& r : roots)
-      instance.children.push_back(CopyTree(r, prefix, source, &nodes, 0));
+    for (const ImportNode& n : source) {
+      ImportNode copy = n;
+      copy.id = prefix + n.id;
+      for (std::string& c : copy.children) c = prefix + c;
+      nodes.push_back(copy);
+    }
+    for (const std::string& r : roots) instance.children.push_back(prefix + r);
     nodes.push_back(instance);
     instanceRoots.push_back(instance.id);
   }
@@ -270,7 +258,7 @@ void PlaceLegacyInstances(const std::string& instances, std::uint32_t count,
 
 void TableSet::Add(const std::string& content, const std::string& kind, const std::string& json,
                    const std::string& binary, unsigned batchLength) {
-  if (json.empty() && binary.empty()) return;
+  if (json.empty() && binary.empty() && batchLength == 0) return;
   Table parsed;
   std::string error;
   Entry entry;

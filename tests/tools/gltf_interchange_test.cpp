@@ -217,6 +217,12 @@ TEST(ToolGltf2, WhatCannotBeReadIsRefusedWithItsName) {
        "compressed with EXT_meshopt_compression"},
       {R"("asset": {"version": "2.0"})", R"("asset": {"version": "2.1"})",
        ""},  // a minor version reads
+      {R"("asset": {"version": "2.0"})", R"("asset": {"version": "2.0", "minVersion": "2.1"})",
+       "the asset needs a glTF 2.1 reader"},
+      {R"("count": 3, "type": "SCALAR")", R"("count": 3.0, "type": "SCALAR")",
+       ""},  // a count written as a float
+      {R"("count": 3, "type": "SCALAR")", R"("count": 2.5, "type": "SCALAR")",
+       "count is not a count (2.5)"},
       {R"("componentType": 5121, "normalized": true, "count": 3)",
        R"("componentType": 5121, "count": 4)",
        "accessor \"uv\" needs bytes 0 to 14 of bufferView \"bufferView_1\", which has 12"},
@@ -224,6 +230,12 @@ TEST(ToolGltf2, WhatCannotBeReadIsRefusedWithItsName) {
        R"("indices": {"bufferView": 9, "componentType": 5121})",
        "accessor \"pos\" sparse indices bufferView 9 does not exist"},
       {R"("scene": 1)", R"("scene": 2)", "the default scene 2 does not exist"},
+      // Found by fuzzing: a number beyond the range of a double ended the
+      // process with an exception from the JSON library.
+      {R"("scene": 1)", R"("scene": 1e999)",
+       "not valid JSON: [json.exception.out_of_range.406] number overflow"},
+      {R"("materials": [{"name": "red"}])", R"("materials": [{"name": "red"}], "extensions": 7)",
+       ""},
       {R"({"buffer": 0, "byteLength": 36})", R"({"buffer": 0, "byteLength": 73})",
        "bufferView \"bufferView_0\" needs bytes 0 to 73 of buffer \"buffer_0\", which has 72"},
   };
@@ -268,6 +280,34 @@ TEST(ToolGltf2, ExportNamesWhatReadersNeed) {
   EXPECT_NE(std::string::npos, v2.err.find("exported as _BATCHID")) << v2.err;
   EXPECT_EQ(5125, out["accessors"][2]["componentType"]);
   EXPECT_EQ((json{1, 1, 0}), out["accessors"][0]["max"]);
+
+  // Integer positions and normals keep their names under
+  // KHR_mesh_quantization, the normals normalized.
+  std::string quantized = Bytes<unsigned short>({0, 0, 0, 100, 0, 0, 0, 100, 0}) +
+                          std::string(2, '\0') +
+                          Bytes<signed char>({0, 0, 127, 0, 0, 0, 127, 0, 0, 0, 127, 0});
+  WriteBytes(dir + "/q.gltf",
+             R"({"asset": {"version": "2.0"}, "extensionsUsed": ["KHR_mesh_quantization"],
+    "extensionsRequired": ["KHR_mesh_quantization"],
+    "buffers": [{"byteLength": 32, "uri": "data:application/octet-stream;base64,)" +
+                 Base64(quantized) + R"("}],
+    "bufferViews": [{"buffer": 0, "byteLength": 18}, {"buffer": 0, "byteOffset": 20, "byteLength": 12, "byteStride": 4}],
+    "accessors": [{"bufferView": 0, "componentType": 5123, "count": 3, "type": "VEC3", "min": [0, 0, 0],
+                   "max": [100, 100, 0]},
+                  {"bufferView": 1, "componentType": 5120, "normalized": true, "count": 3, "type": "VEC3"}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}}]}],
+    "nodes": [{"mesh": 0, "scale": [0.01, 0.01, 0.01]}], "scenes": [{"nodes": [0]}]})");
+  ToolResult q = RunTool({"model", "import", dir + "/q.gltf", "-o", dir + "/q"});
+  ASSERT_EQ(0, q.status) << q.err;
+  ASSERT_EQ(0, RunTool({"model", "export", dir + "/q", "-o", dir + "/q2.gltf"}).status);
+  out = json::parse(ReadBytes(dir + "/q2.gltf"));
+  EXPECT_EQ(json::array({"KHR_mesh_quantization"}), out["extensionsRequired"]);
+  EXPECT_EQ((json{{"POSITION", 0}, {"NORMAL", 1}}),
+            out["meshes"][0]["primitives"][0]["attributes"]);
+  EXPECT_EQ(5123, out["accessors"][0]["componentType"]);
+  EXPECT_FALSE(out["accessors"][0].contains("normalized"));
+  EXPECT_EQ(true, out["accessors"][1]["normalized"]);
+  EXPECT_EQ((json{100, 100, 0}), out["accessors"][0]["max"]);
 }
 
 }  // namespace
