@@ -1,7 +1,9 @@
 #include "tile_metadata.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -92,35 +94,65 @@ int AddView(const std::string& bytes, std::string* bin, Json* gltf) {
   return static_cast<int>((*gltf)["bufferViews"].size() - 1);
 }
 
-// The batch table among `tables`, with the feature count. A b3dm feature
+// The feature table members that the import has turned into the model
+// already, by content kind.
+bool Consumed(const std::string& content, const std::string& member) {
+  static const char* const kB3dm[] = {"BATCH_LENGTH", "RTC_CENTER"};
+  static const char* const kI3dm[] = {"INSTANCES_LENGTH",
+                                      "POSITION",
+                                      "POSITION_QUANTIZED",
+                                      "QUANTIZED_VOLUME_OFFSET",
+                                      "QUANTIZED_VOLUME_SCALE",
+                                      "NORMAL_UP",
+                                      "NORMAL_RIGHT",
+                                      "NORMAL_UP_OCT32P",
+                                      "NORMAL_RIGHT_OCT32P",
+                                      "EAST_NORTH_UP",
+                                      "SCALE",
+                                      "SCALE_NON_UNIFORM",
+                                      "RTC_CENTER",
+                                      "BATCH_ID"};
+  if (content == "b3dm")
+    return std::find(std::begin(kB3dm), std::end(kB3dm), member) != std::end(kB3dm);
+  return std::find(std::begin(kI3dm), std::end(kI3dm), member) != std::end(kI3dm);
+}
+
+struct TileTables {
+  const Json* batch = nullptr;
+  const Json* feature = nullptr;
+  std::size_t count = 0;  // features, when a table says so
+};
+
+// The batch and feature tables of one tile of kind `content`. A feature
 // table is accepted when it holds only what the import has used already.
-bool FindBatchTable(const Json& tables, const Json** batch, std::size_t* count,
-                    std::string* reason) {
-  *batch = nullptr;
+bool FindTables(const Json& tables, const std::string& content, TileTables* out,
+                std::string* reason) {
   if (!tables.is_object() || !tables.contains("tables") || !tables["tables"].is_array()) {
     *reason = "a table list that cannot be read";
     return false;
   }
   for (const Json& table : tables["tables"]) {
-    std::string content = table.value("content", ""), kind = table.value("kind", "");
-    if (content != "b3dm") {
-      *reason = "the " + kind + " table of " + content + " content has no place in the glTF";
+    std::string from = table.value("content", ""), kind = table.value("kind", "");
+    if (from != content) {
+      *reason = "the " + kind + " table of " + from + " content has no place in the glTF";
       return false;
     }
-    if (kind == "feature" && table["json"].is_object()) {
+    if (kind == "feature" && out->feature == nullptr && table["json"].is_object()) {
+      out->feature = &table;
       for (auto it = table["json"].begin(); it != table["json"].end(); ++it) {
-        if (it.key() == "BATCH_LENGTH" && it.value().is_number_unsigned()) {
-          *count = it.value().get<std::size_t>();
-        } else if (it.key() != "RTC_CENTER") {
+        if (!Consumed(content, it.key())) {
           *reason = "feature table member \"" + it.key() + "\" has no place in the glTF";
           return false;
         }
+        if (it.key() == "BATCH_LENGTH" && it.value().is_number_unsigned()) {
+          out->count = it.value().get<std::size_t>();
+        }
       }
-    } else if (kind == "batch" && *batch == nullptr) {
-      *batch = &table;
-      if (table.value("batchLength", 0u) != 0) *count = table.value("batchLength", 0u);
+    } else if (kind == "batch" && out->batch == nullptr) {
+      out->batch = &table;
+      if (table.value("batchLength", 0u) != 0) out->count = table.value("batchLength", 0u);
     } else {
-      *reason = "a second batch table has no place in the glTF";
+      *reason = "a second " + kind + " table has no place in the glTF";
       return false;
     }
   }
@@ -172,12 +204,8 @@ std::string SideBytes(const std::vector<tarnwick_interchange::SideFile>& files,
   return "";
 }
 
-bool Columns(const std::vector<tarnwick_interchange::SideFile>& files, std::vector<Column>* columns,
-             std::size_t* count, std::string* reason) {
-  Json tables = Json::parse(SideBytes(files, ".tables.json"), nullptr, false);
-  const Json* batch = nullptr;
-  *count = 0;
-  if (!FindBatchTable(tables, &batch, count, reason)) return false;
+bool Columns(const std::vector<tarnwick_interchange::SideFile>& files, const Json* batch,
+             std::vector<Column>* columns, std::size_t* count, std::string* reason) {
   if (batch == nullptr) return true;
   const Json& json = (*batch)["json"];
   if (!json.is_object()) {
@@ -239,39 +267,147 @@ bool MarkFeatureIds(Json* gltf, std::size_t count, std::string* reason) {
   return any;
 }
 
-}  // namespace
-
-bool AddBatchMetadata(const std::vector<tarnwick_interchange::SideFile>& sideFiles,
-                      std::string* glb, std::string* reason) {
-  std::vector<Column> columns;
-  std::size_t count = 0;
-  if (!Columns(sideFiles, &columns, &count, reason)) return false;
-  if (columns.empty()) return true;  // an empty batch table: nothing to carry
-
-  tarnwick_interchange::GlbParts parts;
-  if (!tarnwick_interchange::ReadGlb(*glb, &parts, reason)) return false;
-  Json gltf = Json::parse(parts.json);
-  if (!MarkFeatureIds(&gltf, count, reason)) return false;
-
-  std::string bin = parts.bin;
+// Appends the property table of `columns` for `count` features.
+void AddPropertyTable(const std::vector<Column>& columns, std::size_t count, std::string* bin,
+                      Json* gltf) {
   Json classProperties = Json::object(), tableProperties = Json::object();
   for (const Column& c : columns) {
     classProperties[c.name] = c.classProperty;
-    Json p = {{"values", AddView(c.values, &bin, &gltf)}};
+    Json p = {{"values", AddView(c.values, bin, gltf)}};
     if (!c.offsets.empty()) {
-      p["stringOffsets"] = AddView(c.offsets, &bin, &gltf);
+      p["stringOffsets"] = AddView(c.offsets, bin, gltf);
       p["stringOffsetType"] = "UINT32";
     }
     tableProperties[c.name] = p;
   }
-  gltf["buffers"][0]["byteLength"] = bin.size();
-  gltf["extensions"]["EXT_structural_metadata"] = {
+  (*gltf)["extensions"]["EXT_structural_metadata"] = {
       {"schema",
        {{"id", "batch_table"}, {"classes", {{"batch", {{"properties", classProperties}}}}}}},
       {"propertyTables",
        {{{"class", "batch"}, {"count", count}, {"properties", tableProperties}}}}};
-  for (const char* used : {"EXT_mesh_features", "EXT_structural_metadata"})
-    gltf["extensionsUsed"].push_back(used);
+  (*gltf)["extensionsUsed"].push_back("EXT_structural_metadata");
+}
+
+// Gives every GPU-instanced node the instances' feature ids, as a
+// _FEATURE_ID_0 instance attribute of property table 0.
+bool MarkInstanceFeatureIds(std::vector<double> ids, std::size_t count, std::string* bin,
+                            Json* gltf, std::string* reason) {
+  bool any = false;
+  int accessor = -1;
+  for (Json& node : (*gltf)["nodes"]) {
+    if (!node.contains("extensions") || !node["extensions"].contains("EXT_mesh_gpu_instancing"))
+      continue;
+    Json& attributes = node["extensions"]["EXT_mesh_gpu_instancing"]["attributes"];
+    int instances = (*gltf)["accessors"][attributes["TRANSLATION"].get<int>()]["count"].get<int>();
+    if (ids.empty()) {
+      for (int n = 0; n < instances; ++n) ids.push_back(n);
+    }
+    if (static_cast<std::size_t>(instances) != ids.size()) {
+      *reason = std::to_string(ids.size()) + " feature ids for " + std::to_string(instances) +
+                " instances";
+      return false;
+    }
+    for (double id : ids) {
+      if (!(id >= 0 && id < static_cast<double>(count))) {
+        *reason = "feature id " + std::to_string(id) + " lies outside the " +
+                  std::to_string(count) + " features of the batch table";
+        return false;
+      }
+    }
+    if (accessor < 0) {
+      std::string bytes;
+      for (double id : ids) {
+        float f = static_cast<float>(id);
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        AppendLe(bits, 4, &bytes);
+      }
+      (*gltf)["accessors"].push_back({{"bufferView", AddView(bytes, bin, gltf)},
+                                      {"componentType", 5126},
+                                      {"count", ids.size()},
+                                      {"type", "SCALAR"}});
+      accessor = static_cast<int>((*gltf)["accessors"].size() - 1);
+    }
+    attributes["_FEATURE_ID_0"] = accessor;
+    node["extensions"]["EXT_instance_features"] = {
+        {"featureIds", {{{"featureCount", count}, {"attribute", 0}, {"propertyTable", 0}}}}};
+    any = true;
+  }
+  if (!any) *reason = "the instances are not GPU instances";
+  return any;
+}
+
+// The feature id of each instance: its BATCH_ID, else its index.
+bool InstanceFeatureIds(const std::vector<tarnwick_interchange::SideFile>& files,
+                        const Json& feature, std::vector<double>* ids, std::string* reason) {
+  std::size_t instances = feature["json"].value("INSTANCES_LENGTH", 0u);
+  tarnwick_interchange::Table table;
+  table.json = feature["json"];
+  table.binary = SideBytes(files, feature.value("binary", ""));
+  std::string error;
+  if (tarnwick_interchange::ReadProperty(table, "BATCH_ID", instances, 1, "UNSIGNED_SHORT", ids,
+                                         &error)) {
+    return true;
+  }
+  if (!error.empty()) {
+    *reason = "BATCH_ID: " + error;
+    return false;
+  }
+  for (std::size_t i = 0; i < instances; ++i) ids->push_back(static_cast<double>(i));
+  return true;
+}
+
+}  // namespace
+
+bool AddTileMetadata(const std::string& content,
+                     const std::vector<tarnwick_interchange::SideFile>& sideFiles, std::string* glb,
+                     std::string* reason) {
+  if (content != "b3dm" && content != "i3dm") {
+    *reason = "the tables of " + content + " content have no place in the glTF";
+    return false;
+  }
+  // The tables stay alive as long as the pointers into them.
+  const Json list = Json::parse(SideBytes(sideFiles, ".tables.json"), nullptr, false);
+  TileTables tables;
+  if (!FindTables(list, content, &tables, reason)) {
+    return false;
+  }
+  std::vector<double> ids;
+  if (content == "i3dm") {
+    // A 2016 instanced tile has no feature table: its instances are the
+    // features, in order.
+    if (tables.feature != nullptr &&
+        !InstanceFeatureIds(sideFiles, *tables.feature, &ids, reason)) {
+      return false;
+    }
+    // Without BATCH_ID the instances are the features; with it, the
+    // largest id names the last feature.
+    if (tables.count == 0) {
+      bool byBatchId = tables.feature != nullptr && tables.feature->contains("json") &&
+                       (*tables.feature)["json"].contains("BATCH_ID");
+      double last = -1;
+      for (double id : ids) last = std::max(last, id);
+      tables.count = byBatchId ? static_cast<std::size_t>(last + 1) : ids.size();
+    }
+  }
+  std::vector<Column> columns;
+  std::size_t count = tables.count;
+  if (!Columns(sideFiles, tables.batch, &columns, &count, reason)) return false;
+  if (columns.empty()) return true;  // no batch table, or an empty one: nothing to carry
+
+  tarnwick_interchange::GlbParts parts;
+  if (!tarnwick_interchange::ReadGlb(*glb, &parts, reason)) return false;
+  Json gltf = Json::parse(parts.json);
+  std::string bin = parts.bin;
+  if (content == "b3dm") {
+    if (!MarkFeatureIds(&gltf, count, reason)) return false;
+    gltf["extensionsUsed"].push_back("EXT_mesh_features");
+  } else {
+    if (!MarkInstanceFeatureIds(ids, count, &bin, &gltf, reason)) return false;
+    gltf["extensionsUsed"].push_back("EXT_instance_features");
+  }
+  AddPropertyTable(columns, count, &bin, &gltf);
+  gltf["buffers"][0]["byteLength"] = bin.size();
   *glb = tarnwick_interchange::WriteGlb(2, gltf.dump(), bin);
   return true;
 }

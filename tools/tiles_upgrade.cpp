@@ -68,6 +68,13 @@ std::string RelativePath(const std::string& base, const std::string& uri) {
   return out;
 }
 
+// The string member `key` of `object`, or "" when it is absent or no string.
+std::string StringMember(const Json& object, const char* key) {
+  if (!object.is_object()) return "";
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
 bool FileExists(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
@@ -129,7 +136,8 @@ class Upgrader {
       throw ToolError(path + ": no root tile");
     }
     Json& asset = tileset["asset"];
-    std::string upAxis = asset.is_object() ? asset.value("gltfUpAxis", "Y") : "Y";
+    std::string upAxis = StringMember(asset, "gltfUpAxis");
+    if (upAxis.empty()) upAxis = "Y";
     if (upAxis != "Y" && upAxis != "Z")
       throw ToolError(path + ": gltfUpAxis \"" + upAxis + "\" is not read");
     if (!asset.is_object()) asset = Json::object();
@@ -160,7 +168,8 @@ class Upgrader {
 
   void Content(const std::string& folder, bool zUp, Json* tile) {
     Json& content = (*tile)["content"];
-    std::string uri = content.is_object() ? content.value("uri", content.value("url", "")) : "";
+    std::string uri = StringMember(content, "uri");
+    if (uri.empty()) uri = StringMember(content, "url");
     if (uri.empty()) throw ToolError("a tile's content has no uri");
     std::string relative = RelativePath(folder, uri);
     if (!FileExists(in_ + "/" + relative)) {
@@ -217,7 +226,8 @@ class Upgrader {
     for (const std::string& w : imported.warnings) {
       if (!instanced || w.compare(0, 15, "instanced tile:") != 0) Warn(source + ": " + w);
     }
-    if (!imported.sideFiles.empty() && AddBatchMetadata(imported.sideFiles, &glb, &reason)) {
+    if (!imported.sideFiles.empty() &&
+        AddTileMetadata(LowerExtension(relative), imported.sideFiles, &glb, &reason)) {
       imported.sideFiles.clear();
     }
     MakeDirectory(FolderOf(target));
@@ -248,7 +258,13 @@ int RunTilesUpgrade(const TilesUpgradeOptions& options) {
   std::string out = options.output;
   while (out.size() > 1 && out.back() == '/') out.pop_back();
   MakeDirectory(out);
-  Upgrader(folder, out).Tileset(name);
+  try {
+    Upgrader(folder, out).Tileset(name);
+  } catch (const Json::exception& e) {
+    // Every member is checked for its type where it is read; this is the
+    // backstop that keeps an unforeseen form a failure, not a crash.
+    throw ToolError(in + ": a member of an unexpected type: " + e.what());
+  }
   return kExitOk;
 }
 

@@ -97,7 +97,8 @@ std::string BatchedTriangle() {
 
 // An i3dm tile of the current 32-byte header around `glb`, with instances
 // at the geocentric `positions`, each turned east-north-up.
-std::string I3dm(const std::string& glb, const std::vector<Vec3>& positions) {
+std::string I3dm(const std::string& glb, const std::vector<Vec3>& positions,
+                 std::string batchTable = "") {
   std::string binary;
   for (const Vec3& p : positions) {
     for (double c : p) {
@@ -109,11 +110,14 @@ std::string I3dm(const std::string& glb, const std::vector<Vec3>& positions) {
   std::string json = "{\"INSTANCES_LENGTH\":" + std::to_string(positions.size()) +
                      ",\"POSITION\":{\"byteOffset\":0},\"EAST_NORTH_UP\":true}";
   while ((32 + json.size()) % 8 != 0) json.push_back(' ');
+  while (!batchTable.empty() && batchTable.size() % 8 != 0) batchTable.push_back(' ');
   return "i3dm" + Le32(1) +
-         Le32(static_cast<std::uint32_t>(32 + json.size() + binary.size() + glb.size())) +
+         Le32(static_cast<std::uint32_t>(32 + json.size() + binary.size() + batchTable.size() +
+                                         glb.size())) +
          Le32(static_cast<std::uint32_t>(json.size())) +
-         Le32(static_cast<std::uint32_t>(binary.size())) + Le32(0) + Le32(0) + Le32(1) + json +
-         binary + glb;
+         Le32(static_cast<std::uint32_t>(binary.size())) +
+         Le32(static_cast<std::uint32_t>(batchTable.size())) + Le32(0) + Le32(1) + json + binary +
+         batchTable + glb;
 }
 
 // The binary glTF 1.0 `glb` with a CESIUM_RTC centre added to its JSON.
@@ -331,7 +335,7 @@ TEST_F(TilesUpgrade, BatchTablesBecomeFeatureMetadataOrStayBeside) {
 TEST_F(TilesUpgrade, InstancesBecomeGpuInstancesWhereTheyStood) {
   // Geocentric positions that single precision holds exactly.
   const std::vector<Vec3> places = {{1215000, -4736000, 4081000}, {1215016, -4736000, 4081008}};
-  WriteBytes(in_ + "/trees.i3dm", I3dm(BatchedTriangle(), places));
+  WriteBytes(in_ + "/trees.i3dm", I3dm(BatchedTriangle(), places, "{\"height\":[3,4]}"));
   WriteTileset("tileset.json", {{"uri", "trees.i3dm"}}, nullptr);
   std::string out = dir_ + "/out";
   ToolResult r = RunTool({"tiles", "upgrade", in_ + "/tileset.json", out});
@@ -339,7 +343,18 @@ TEST_F(TilesUpgrade, InstancesBecomeGpuInstancesWhereTheyStood) {
 
   Glb glb = SplitGlb(ReadBytes(out + "/trees.glb"));
   ASSERT_EQ(2u, glb.json["nodes"].size()) << glb.json["nodes"];
-  EXPECT_TRUE(glb.json["nodes"][1]["extensions"].contains("EXT_mesh_gpu_instancing"));
+  const Json& instancing = glb.json["nodes"][1]["extensions"]["EXT_mesh_gpu_instancing"];
+  ASSERT_TRUE(instancing.contains("attributes"));
+  // The batch table describes the instances, one feature each.
+  EXPECT_EQ(Json::parse(R"({"featureIds":[{"featureCount":2,"attribute":0,"propertyTable":0}]})"),
+            glb.json["nodes"][1]["extensions"]["EXT_instance_features"]);
+  const Json& ids = glb.json["accessors"][instancing["attributes"]["_FEATURE_ID_0"].get<int>()];
+  const Json& idView = glb.json["bufferViews"][ids["bufferView"].get<int>()];
+  float id[2];
+  std::memcpy(id, glb.bin.data() + idView["byteOffset"].get<std::size_t>(), sizeof id);
+  EXPECT_EQ(0.0f, id[0]);
+  EXPECT_EQ(1.0f, id[1]);
+  EXPECT_EQ(2, glb.json["extensions"]["EXT_structural_metadata"]["propertyTables"][0]["count"]);
   EXPECT_NE(glb.json["extensionsUsed"].end(),
             std::find(glb.json["extensionsUsed"].begin(), glb.json["extensionsUsed"].end(),
                       "EXT_mesh_gpu_instancing"));
@@ -373,6 +388,8 @@ TEST_F(TilesUpgrade, RefusesContentItCannotCarryOrMustNotRead) {
       {{{"uri", "http://127.0.0.1/a.b3dm"}}, "only relative paths inside the tileset's folder"},
       {{{"uri", "sub/../../a.b3dm"}}, "leaves the tileset's folder"},
       {{{"uri", "points.pnts"}}, "content of kind \"pnts\" is not upgraded"},
+      {{{"uri", 5}}, "a tile's content has no uri"},
+      {"a.b3dm", "a tile's content has no uri"},
   };
   for (const Case& c : cases) {
     WriteBytes(in_ + "/points.pnts", "pnts");
