@@ -54,6 +54,29 @@ ln -s "$work/npm/node_modules" "$site/node_modules"
 cp -r "$work/demo/tileset" "$site/tilesets/demo"
 cases=("demo=tilesets/demo/tileset.json")
 
+# Every model of the glTF corpus that imports, side by side in one tileset
+# of several tiles under one root.
+if [ -d "$shared/corpus/gltf1" ]; then
+  stems=() lons=() lats=()
+  n=0
+  while IFS= read -r -d '' file; do
+    n=$((n + 1))
+    stem="$work/models/$n-$(basename "${file%.*}" | tr -c 'A-Za-z0-9_\n-' '_')"
+    mkdir -p "$work/models"
+    if "$tool" model import "$file" -o "$stem" >/dev/null 2>&1; then
+      stems+=("$stem")
+      lons+=(--lon "$(python3 -c "print(116.3913 + 0.00005 * $n)")")
+      lats+=(--lat 39.9075)
+    else
+      echo "not imported (the model import's own check reports it): $file"
+    fi
+  done < <(find "$shared/corpus/gltf1" "$shared/corpus/gltf1-files" -type f \( -name '*.gltf' -o -name '*.glb' \) \
+             -print0 | sort -z)
+  "$tool" tiles build "${stems[@]}" "${lons[@]}" "${lats[@]}" --height 44 -o "$site/tilesets/models" >/dev/null
+  echo "tiles build: ${#stems[@]} corpus models in one tileset"
+  cases+=("models=tilesets/models/tileset.json")
+fi
+
 if [ -d "$shared/corpus/tiles1" ]; then
   for dir in "$shared"/corpus/tiles1/*; do
     name=$(basename "$dir")
