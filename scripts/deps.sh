@@ -9,6 +9,7 @@ packages=(
   libgeographiclib-dev                   # geodesy oracle in the tests
   libcli11-dev                           # the tarnwick command-line tool
   libbenchmark-dev                       # bench/
+  python3-dev python3-pybind11 python3-numpy python3-pytest   # the Python module
   "$@"
 )
 missing=()

@@ -1,0 +1,2 @@
+#include "bindings.h"
+namespace tarnwick_python {}
