@@ -1,2 +1,4 @@
 #include "bindings.h"
-namespace tarnwick_python {}
+namespace tarnwick_python {
+void BindModel(pybind11::module_&) {}
+}
