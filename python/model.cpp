@@ -210,8 +210,7 @@ using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>
 
 // An (n, width) float32 array of finite values, or ValueError.
 FloatArray Vertices(py::handle values, py::ssize_t width, const char* what) {
-  FloatArray a = FloatArray::ensure(values);
-  if (!a) throw py::error_already_set();
+  FloatArray a(py::reinterpret_borrow<py::object>(values));
   if (a.ndim() != 2 || a.shape(1) != width) {
     throw py::value_error(std::string(what) + " must have the shape (n, " + std::to_string(width) + ")");
   }
@@ -255,12 +254,10 @@ const char* AddIndexAccessor(CHCGeoModel& model, const std::vector<long long>& i
 }
 
 std::vector<long long> Indices(py::handle values, py::ssize_t vertices) {
-  py::array raw = py::array::ensure(values);
-  if (!raw) throw py::error_already_set();
+  py::array raw(py::reinterpret_borrow<py::object>(values));
   const char kind = raw.dtype().kind();
   if (kind != 'i' && kind != 'u' && raw.size() > 0) throw py::value_error("indices must be integers");
-  py::array_t<long long, py::array::c_style | py::array::forcecast> a = py::array_t<long long, py::array::c_style | py::array::forcecast>::ensure(raw);
-  if (!a) throw py::error_already_set();
+  py::array_t<long long, py::array::c_style | py::array::forcecast> a(raw);
   if (a.size() == 0) throw py::value_error("indices must not be empty");
   std::vector<long long> out(a.data(), a.data() + a.size());
   for (long long i : out) {
@@ -286,8 +283,8 @@ Model FromArrays(py::handle positions, py::handle normals, py::handle texcoords,
   if (!indices.is_none()) index = Indices(indices, n);
   std::vector<double> frame;
   if (!matrix.is_none()) {
-    py::array_t<double, py::array::c_style | py::array::forcecast> m = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(matrix);
-    if (!m || m.size() != 16) throw py::value_error("matrix must hold 16 numbers (column-major, as a glTF node's)");
+    py::array_t<double, py::array::c_style | py::array::forcecast> m(py::reinterpret_borrow<py::object>(matrix));
+    if (m.size() != 16) throw py::value_error("matrix must hold 16 numbers (column-major, as a glTF node's)");
     frame.assign(m.data(), m.data() + 16);
   }
   std::string materialId = material.is_none() ? std::string() : ToAnsi(material, "the material id");
