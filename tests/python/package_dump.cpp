@@ -1,8 +1,9 @@
 // Reads a package file with the library's stream and prints one line per
 // value: package_dump FILE CODE..., where CODE is a typed read (1 2 3 4 5 7 8
-// 9 10), s (a string, printed as hex bytes) or dN (a raw block of N bytes, as
-// hex). A read that fails prints "fail" and ends the run with status 1. The
-// Python tests check with it that files written from Python read in C++.
+// 9 10), s (a string, printed as "s:" and its bytes in hex) or dN (a raw
+// block of N bytes, as hex). A read that fails prints "fail" and ends the run
+// with status 1. The Python tests check with it that files written from
+// Python read in C++; like the Python module it runs in UTF-8.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,7 +29,7 @@ bool ReadOne(IPackageReadWrite* s, const std::string& code) {
   if (code == "s") {
     TarnwickLib::CString text;
     if (!s->ReadString(text)) return false;
-    std::printf("%s\n", Hex(text, static_cast<std::size_t>(text.GetLength())).c_str());
+    std::printf("s:%s\n", Hex(text, static_cast<std::size_t>(text.GetLength())).c_str());
     return true;
   }
   if (code[0] == 'd') {
@@ -62,6 +63,7 @@ bool ReadOne(IPackageReadWrite* s, const std::string& code) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  TarnwickLib::SetAnsiCodePage(65001);
   TarnwickLib::ITarnwick* tools = TarnwickLib::_Tarnwick(nullptr);
   IPackageReadWrite* stream = tools->Open(argv[1], false);
   if (stream == nullptr) return 2;
