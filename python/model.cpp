@@ -273,10 +273,12 @@ Model FromArrays(py::handle positions, py::handle normals, py::handle texcoords,
   FloatArray p = Vertices(positions, 3, "positions");
   const py::ssize_t n = p.shape(0);
   if (n == 0) throw py::value_error("positions must hold at least one vertex");
+  // (An empty py::array_t is a real array: presence is kept apart.)
+  const bool hasNormals = !normals.is_none(), hasTexcoords = !texcoords.is_none();
   FloatArray nrm, tex;
-  if (!normals.is_none()) nrm = Vertices(normals, 3, "normals");
-  if (!texcoords.is_none()) tex = Vertices(texcoords, 2, "texcoords");
-  if ((nrm && nrm.shape(0) != n) || (tex && tex.shape(0) != n)) {
+  if (hasNormals) nrm = Vertices(normals, 3, "normals");
+  if (hasTexcoords) tex = Vertices(texcoords, 2, "texcoords");
+  if ((hasNormals && nrm.shape(0) != n) || (hasTexcoords && tex.shape(0) != n)) {
     throw py::value_error("normals and texcoords must have as many rows as positions");
   }
   std::vector<long long> index;
@@ -290,7 +292,7 @@ Model FromArrays(py::handle positions, py::handle normals, py::handle texcoords,
   std::string materialId = material.is_none() ? std::string() : ToAnsi(material, "the material id");
   // The packed buffer must stay within 2^31-1 bytes.
   const bool wide = !index.empty() && *std::max_element(index.begin(), index.end()) >= 65535;
-  long long total = n * 12LL + (nrm ? n * 12LL : 0) + (tex ? n * 8LL : 0) +
+  long long total = n * 12LL + (hasNormals ? n * 12LL : 0) + (hasTexcoords ? n * 8LL : 0) +
                     static_cast<long long>(index.size()) * (wide ? 4 : 2);
   if (total > INT_MAX) throw py::value_error("the model's buffer would exceed 2^31-1 bytes");
 
@@ -302,8 +304,8 @@ Model FromArrays(py::handle positions, py::handle normals, py::handle texcoords,
   CglTFMesh* mesh = new CglTFMesh;
   mesh->AddPrimitive(primitive);
   attributes->AddPosition(AddFloatAccessor(model, p, CglTFAccessor::eVec3), "POSITION");
-  if (nrm) attributes->AddNormal(AddFloatAccessor(model, nrm, CglTFAccessor::eVec3), "NORMAL");
-  if (tex) attributes->AddTexcoord(AddFloatAccessor(model, tex, CglTFAccessor::eVec2), "TEXCOORD_0");
+  if (hasNormals) attributes->AddNormal(AddFloatAccessor(model, nrm, CglTFAccessor::eVec3), "NORMAL");
+  if (hasTexcoords) attributes->AddTexcoord(AddFloatAccessor(model, tex, CglTFAccessor::eVec2), "TEXCOORD_0");
   if (!index.empty()) {
     primitive->SetIndices(wide ? AddIndexAccessor<unsigned int>(model, index, CglTFAccessor::eUnsignedInt)
                                : AddIndexAccessor<unsigned short>(model, index, CglTFAccessor::eUnsignedShort));
@@ -358,7 +360,7 @@ void BindModel(py::module_& top) {
                   "A model of one mesh with one primitive in one node, with the library's ids (bv_0, "
                   "ar_0, mesh_0, node_0, ...). positions and normals are (n, 3) arrays, texcoords (n, 2), "
                   "stored as float32 (m for positions when the model is in metres); indices any integer "
-                  "array of vertex numbers, stored as uint16, or uint32 from 65535 vertices up; mode the "
+                  "array of vertex numbers, stored as uint16, or as uint32 once an index reaches 65535; mode the "
                   "glTF primitive mode (4: triangles); material the material id; matrix the node's 16 "
                   "values, column-major (for example enu_matrix(...).T.ravel()). Positions, normals and "
                   "texture coordinates get min and max. ValueError for wrong shapes, non-finite values or "
