@@ -5,11 +5,17 @@
 
 #include "commands.h"
 #include "common.h"
+#include "interchange/gltf_tables.h"
+#include "interchange/model_check.h"
+#include "interchange/stored_model.h"
 #include "json_util.h"
-#include "model_check.h"
-#include "model_files.h"
 
 namespace tarnwick_tool {
+
+using tarnwick_interchange::CheckModel;
+using tarnwick_interchange::LoadStoredModel;
+using tarnwick_interchange::StoredModel;
+using tarnwick_interchange::TypeName;
 
 namespace {
 

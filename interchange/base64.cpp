@@ -1,6 +1,8 @@
-#include "base64.h"
+#include "interchange/base64.h"
 
-namespace tarnwick_tool {
+#include "interchange/uri.h"
+
+namespace tarnwick_interchange {
 
 namespace {
 
@@ -53,4 +55,40 @@ bool DecodeBase64(const std::string& text, std::string* out) {
   return true;
 }
 
-}  // namespace tarnwick_tool
+bool IsDataUri(const std::string& uri) {
+  static const char kScheme[] = "data:";
+  if (uri.size() < 5) return false;
+  for (int i = 0; i < 5; ++i) {
+    char c = uri[static_cast<std::size_t>(i)];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kScheme[i]) return false;
+  }
+  return true;
+}
+
+bool DecodeDataUri(const std::string& uri, std::string* bytes, std::string* error) {
+  std::size_t comma = uri.find(',');
+  if (!IsDataUri(uri) || comma == std::string::npos) {
+    *error = "a data URI without ','";
+    return false;
+  }
+  std::string header = uri.substr(5, comma - 5);
+  std::string payload = uri.substr(comma + 1);
+  if (header.size() >= 7 && header.compare(header.size() - 7, 7, ";base64") == 0) {
+    // Base64 in a URI may itself be percent-encoded ("%2B" for '+').
+    if (!DecodeBase64(PercentDecode(payload), bytes)) {
+      *error = "the data URI is not valid base64";
+      return false;
+    }
+    return true;
+  }
+  *bytes = PercentDecode(payload);
+  return true;
+}
+
+std::string MakeDataUri(const std::string& bytes, const std::string& mediaType) {
+  return "data:" + mediaType + ";base64," +
+         EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+}  // namespace tarnwick_interchange

@@ -1,10 +1,10 @@
-#include "model_check.h"
+#include "interchange/model_check.h"
 
-#include <cstdint>
-#include <cstring>
 #include <map>
 
-namespace tarnwick_tool {
+#include "interchange/gltf_tables.h"
+
+namespace tarnwick_interchange {
 
 namespace {
 
@@ -18,22 +18,22 @@ using TarnwickLib::CglTFPrimitive;
 using TarnwickLib::CglTFPrimitiveAttributes;
 using TarnwickLib::CHCGeoModel;
 
-const char* const kTypeNames[] = {"SCALAR", "VEC2", "VEC3", "VEC4", "MAT2", "MAT3", "MAT4"};
-const int kTypeComponents[] = {1, 2, 3, 4, 4, 9, 16};
-
 std::string Quote(const char* id) { return std::string("\"") + (id != nullptr ? id : "") + "\""; }
 
-void CheckAccessor(const CHCGeoModel& model, const CglTFAccessor& a, std::vector<std::string>* problems) {
+void CheckAccessor(const CHCGeoModel& model, const CglTFAccessor& a,
+                   std::vector<std::string>* problems) {
   std::string name = "accessor " + Quote(a.Name());
   const CglTFBufferView* view = model.constBufferViews()->GetBufferView(a.BufferView());
   if (view == nullptr) {
-    problems->push_back(name + " names bufferView " + Quote(a.BufferView()) + ", which does not exist");
+    problems->push_back(name + " names bufferView " + Quote(a.BufferView()) +
+                        ", which does not exist");
     return;
   }
   long long element = ElementBytes(a);
   if (element == 0) {
-    problems->push_back(name + " has an unknown componentType " + std::to_string(a.DataComponentType()) +
-                        " or type " + std::to_string(a.DataType()));
+    problems->push_back(name + " has an unknown componentType " +
+                        std::to_string(a.DataComponentType()) + " or type " +
+                        std::to_string(a.DataType()));
     return;
   }
   if (a.ByteOffset() < 0 || a.DataCount() < 0) {
@@ -42,23 +42,24 @@ void CheckAccessor(const CHCGeoModel& model, const CglTFAccessor& a, std::vector
   }
   long long end = a.ByteOffset() + element * a.DataCount();
   if (end > view->ByteLen()) {
-    problems->push_back(name + " needs bytes " + std::to_string(a.ByteOffset()) + " to " + std::to_string(end) +
-                        " of bufferView " + Quote(view->Name()) + ", which has " +
-                        std::to_string(view->ByteLen()));
+    problems->push_back(name + " needs bytes " + std::to_string(a.ByteOffset()) + " to " +
+                        std::to_string(end) + " of bufferView " + Quote(view->Name()) +
+                        ", which has " + std::to_string(view->ByteLen()));
   }
 }
 
 typedef void (CglTFPrimitiveAttributes::*GetEntry)(int, const char**, const char**) const;
 
-void CheckAttributes(const CHCGeoModel& model, const CglTFPrimitiveAttributes& set, const std::string& where,
-                     std::vector<std::string>* problems) {
+void CheckAttributes(const CHCGeoModel& model, const CglTFPrimitiveAttributes& set,
+                     const std::string& where, std::vector<std::string>* problems) {
   struct List {
     int count;
     GetEntry get;
   };
-  const List lists[] = {{set.PositionAccessorCount(), &CglTFPrimitiveAttributes::GetPositionAccessor},
-                        {set.NormalAccessorCount(), &CglTFPrimitiveAttributes::GetNormalAccessor},
-                        {set.TexcoordAccessorCount(), &CglTFPrimitiveAttributes::GetTexcoordAccessor}};
+  const List lists[] = {
+      {set.PositionAccessorCount(), &CglTFPrimitiveAttributes::GetPositionAccessor},
+      {set.NormalAccessorCount(), &CglTFPrimitiveAttributes::GetNormalAccessor},
+      {set.TexcoordAccessorCount(), &CglTFPrimitiveAttributes::GetTexcoordAccessor}};
   for (const List& list : lists) {
     for (int i = 0; i < list.count; ++i) {
       const char* id = nullptr;
@@ -79,10 +80,13 @@ void CheckMeshes(const CHCGeoModel& model, std::vector<std::string>* problems) {
       const CglTFPrimitive* primitive = mesh->Item(p);
       std::string where = "mesh " + Quote(mesh->Name()) + " primitive " + std::to_string(p);
       const char* indices = primitive->Indices();
-      if (indices != nullptr && *indices != '\0' && model.constAccessors()->GetAccessor(indices) == nullptr) {
-        problems->push_back(where + " indices name accessor " + Quote(indices) + ", which does not exist");
+      if (indices != nullptr && *indices != '\0' &&
+          model.constAccessors()->GetAccessor(indices) == nullptr) {
+        problems->push_back(where + " indices name accessor " + Quote(indices) +
+                            ", which does not exist");
       }
-      if (primitive->Attributes() != nullptr) CheckAttributes(model, *primitive->Attributes(), where, problems);
+      if (primitive->Attributes() != nullptr)
+        CheckAttributes(model, *primitive->Attributes(), where, problems);
     }
   }
 }
@@ -97,11 +101,12 @@ void CheckHierarchy(const CglTFNodes& nodes, std::map<const CglTFNode*, int>* pa
     for (int c = 0; c < node->ChildrenCount(); ++c) {
       const CglTFNode* child = nodes.GetNode(node->GetChildren(c));
       if (child == nullptr) {
-        problems->push_back("node " + Quote(node->Name()) + " names child " + Quote(node->GetChildren(c)) +
-                            ", which does not exist");
+        problems->push_back("node " + Quote(node->Name()) + " names child " +
+                            Quote(node->GetChildren(c)) + ", which does not exist");
         continue;
       }
-      if (++(*parents)[child] == 2) problems->push_back("node " + Quote(child->Name()) + " has more than one parent");
+      if (++(*parents)[child] == 2)
+        problems->push_back("node " + Quote(child->Name()) + " has more than one parent");
       parentOf[child] = node;
     }
   }
@@ -122,73 +127,6 @@ void CheckHierarchy(const CglTFNodes& nodes, std::map<const CglTFNode*, int>* pa
 
 }  // namespace
 
-double ReadComponent(const unsigned char* p, int componentType) {
-  switch (componentType) {
-    case CglTFAccessor::eByte: return static_cast<signed char>(p[0]);
-    case CglTFAccessor::eUnsignedByte: return p[0];
-    case CglTFAccessor::eShort: {
-      std::int16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    case CglTFAccessor::eUnsignedShort: {
-      std::uint16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    case CglTFAccessor::eUnsignedInt: {
-      std::uint32_t v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
-    default: {
-      float v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
-  }
-}
-
-int ComponentBytes(int componentType) {
-  switch (componentType) {
-    case CglTFAccessor::eByte:
-    case CglTFAccessor::eUnsignedByte:
-      return 1;
-    case CglTFAccessor::eShort:
-    case CglTFAccessor::eUnsignedShort:
-      return 2;
-    case CglTFAccessor::eUnsignedInt:
-    case CglTFAccessor::eFloat:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-int ComponentsOfType(const std::string& type) {
-  std::string upper = type;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  for (int i = 0; i < 7; ++i) {
-    if (upper == kTypeNames[i]) return kTypeComponents[i];
-  }
-  return 0;
-}
-
-int ComponentsOf(CglTFAccessor::EType type) {
-  return type >= CglTFAccessor::eScalar && type <= CglTFAccessor::eMat4 ? kTypeComponents[type] : 0;
-}
-
-std::string TypeName(CglTFAccessor::EType type) {
-  return type >= CglTFAccessor::eScalar && type <= CglTFAccessor::eMat4 ? kTypeNames[type]
-                                                                          : std::to_string(static_cast<int>(type));
-}
-
-long long ElementBytes(const CglTFAccessor& accessor) {
-  return static_cast<long long>(ComponentBytes(accessor.DataComponentType())) * ComponentsOf(accessor.DataType());
-}
-
 std::vector<std::string> CheckModel(const CHCGeoModel& model) {
   std::vector<std::string> problems;
   const CglTFAccessors& accessors = *model.constAccessors();
@@ -199,8 +137,8 @@ std::vector<std::string> CheckModel(const CHCGeoModel& model) {
     const CglTFNode* node = nodes.Item(n);
     for (int m = 0; m < node->MeshCount(); ++m) {
       if (model.constMeshes()->GetMesh(node->GetMesh(m)) == nullptr) {
-        problems.push_back("node " + Quote(node->Name()) + " names mesh " + Quote(node->GetMesh(m)) +
-                           ", which does not exist");
+        problems.push_back("node " + Quote(node->Name()) + " names mesh " +
+                           Quote(node->GetMesh(m)) + ", which does not exist");
       }
     }
   }
@@ -218,4 +156,4 @@ std::vector<std::string> CheckModel(const CHCGeoModel& model) {
   return problems;
 }
 
-}  // namespace tarnwick_tool
+}  // namespace tarnwick_interchange
