@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bindings.h"
+#include "model.h"
 #include "tarnwick/gltf.h"
 #include "tarnwick/json.h"
 #include "text.h"
@@ -36,10 +37,6 @@ using TarnwickLib::CHCGeoModel;
 using TarnwickLib::CHCObjPtr;
 using TarnwickLib::CHCString;
 using TarnwickLib::CMyJsonObj;
-
-struct Model {
-  CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
-};
 
 // ---- Element layout ----------------------------------------------------------------
 
@@ -147,6 +144,8 @@ std::string BytesOf(py::handle data, const char* what) {
   return bytes.cast<std::string>();
 }
 
+}  // namespace
+
 Model FromStored(py::handle json, py::handle buffer) {
   std::string text = ToAnsi(json, "the scene description");
   std::string data = BytesOf(buffer, "the buffer");
@@ -164,6 +163,8 @@ Model FromStored(py::handle json, py::handle buffer) {
   return m;
 }
 
+namespace {
+
 py::tuple ToStored(const Model& m, bool formatted) {
   CMyJsonObj tree;
   void* data = nullptr;
@@ -175,6 +176,8 @@ py::tuple ToStored(const Model& m, bool formatted) {
   CHCString text = tree.CreateJson(formatted);
   return py::make_tuple(py::bytes(static_cast<const char*>(text), static_cast<std::size_t>(text.GetLength())), buffer);
 }
+
+}  // namespace
 
 py::object ReadFile(const py::object& path) {
   py::object file = py::module_::import("builtins").attr("open")(path, "rb");
@@ -203,6 +206,8 @@ py::object Stem(py::handle stem, const char* suffix) {
   py::object s = py::module_::import("os").attr("fspath")(stem);
   return s + (py::isinstance<py::bytes>(s) ? py::object(py::bytes(suffix)) : py::object(py::str(suffix)));
 }
+
+namespace {
 
 // ---- Building ------------------------------------------------------------------------------
 
@@ -323,11 +328,11 @@ Model FromArrays(py::handle positions, py::handle normals, py::handle texcoords,
 }  // namespace
 
 void BindModel(py::module_& top) {
-  py::class_<Model>(top, "Model",
+  py::class_<Model> model(top, "Model",
                     "A geometry model: buffer views, accessors, meshes, nodes and a scene over one packed "
                     "buffer, as the library loads and saves them. A Model does not change once made; its "
-                    "accessor arrays are read-only views of its own bytes and keep it alive.")
-      .def(py::init<>(), "Model(): an empty model.")
+                    "accessor arrays are read-only views of its own bytes and keep it alive.");
+  model.def(py::init<>(), "Model(): an empty model.")
       .def_static("from_bytes", &FromStored, "json"_a, "buffer"_a,
                   "Model.from_bytes(json, buffer) -> Model\n\n"
                   "Loads the stored form: the scene description text (str, or bytes in the ANSI code page) "
@@ -351,8 +356,10 @@ void BindModel(py::module_& top) {
             py::tuple stored = ToStored(m, formatted);
             WriteFile(Stem(stem, ".json"), stored[0]);
             WriteFile(Stem(stem, ".bin"), stored[1]);
+            for (const auto& file : m.sideFiles) WriteFile(Stem(stem, file.first.c_str()), py::bytes(file.second));
           },
-          "stem"_a, "formatted"_a = true, "save(stem, formatted=True): writes STEM.json and STEM.bin.")
+          "stem"_a, "formatted"_a = true,
+          "save(stem, formatted=True): writes STEM.json and STEM.bin (and the tables of an import).")
       .def_static("from_arrays", &FromArrays, "positions"_a, "normals"_a = py::none(), "texcoords"_a = py::none(),
                   "indices"_a = py::none(), "mode"_a = 4, "material"_a = py::none(), "matrix"_a = py::none(),
                   "Model.from_arrays(positions, normals=None, texcoords=None, indices=None, mode=4, "
@@ -403,12 +410,23 @@ void BindModel(py::module_& top) {
             return View(self, py::dtype("u1"), {static_cast<py::ssize_t>(v->ByteLen() > 0 ? v->ByteLen() : 0)}, v->Data());
           },
           "id"_a, "buffer_view(id) -> numpy.ndarray: the view's bytes (uint8), a read-only view without a copy.")
+      .def_property_readonly(
+          "tables",
+          [](const Model& m) {
+            py::dict tables;
+            for (const auto& file : m.sideFiles) tables[py::str(file.first)] = py::bytes(file.second);
+            return tables;
+          },
+          "The batch and feature tables an import found, as the files the tool's model import writes "
+          "beside the model: {suffix: bytes} ('.tables.json', '.tables.0.bin', ...); save() writes "
+          "them too. Empty for other models.")
       .def("__repr__", [](const Model& m) {
         return "<tarnwick.Model: " + std::to_string(m.model->constBufferViews()->Count()) + " buffer views, " +
                std::to_string(m.model->constAccessors()->Count()) + " accessors, " +
                std::to_string(m.model->constMeshes()->Count()) + " meshes, " + std::to_string(m.model->constNodes()->Count()) +
                " nodes>";
       });
+  BindModelInterchange(model);
 }
 
 }  // namespace tarnwick_python

@@ -56,12 +56,18 @@ class Model:
     def to_bytes(self, formatted: bool = True) -> Tuple[bytes, bytes]:
         """The stored form: (scene description text, packed buffer)."""
     def save(self, stem: _Path, formatted: bool = True) -> None:
-        """Writes STEM.json and STEM.bin."""
+        """Writes STEM.json and STEM.bin (and the tables of an import)."""
+    @property
+    def tables(self) -> dict[str, bytes]:
+        """Batch and feature tables of an import: {suffix: bytes}."""
     @staticmethod
     def import_file(path: _Path, allow_outside_files: bool = False) -> "Model":
         """Imports a glTF 1.0 or 2.0 asset (.gltf, .glb) or a tile (.b3dm,
         .i3dm, .cmpt). ValueError when it cannot be imported, OSError when it
         cannot be read."""
+    def export_bytes(self, gltf_version: int = 2, binary: bool = True) -> bytes:
+        """The model as a glTF 2.0 or 1.0 file: GLB, or .gltf text with the
+        buffer inside. ValueError for a model with broken references."""
     def export(self, path: _Path, gltf_version: int = 2, binary: Optional[bool] = None) -> None:
         """Exports the model as glTF (.glb binary, .gltf text with the buffer
         inside). ValueError for a model that cannot be exported."""

@@ -136,3 +136,40 @@ def test_accessors_that_do_not_fit_their_view():
 def test_from_arrays_refuses_bad_arrays(arguments, message):
     with pytest.raises(ValueError, match=message):
         tarnwick.Model.from_arrays(**arguments)
+
+
+@pytest.mark.filterwarnings("ignore::UserWarning")  # what the model cannot hold, as the tool reports it
+@pytest.mark.parametrize("asset", ["gltf1/Box/Box.gltf", "gltf1/BoxAnimated/BoxAnimated.gltf",
+                                   "tiles2017/batchedWithBatchTableBinary.b3dm", "tiles2017/instancedTextured.i3dm"])
+def test_import_and_export_match_the_tool(tool, corpus, tmp_path, asset):
+    path = os.path.join(corpus, asset)
+    if not os.path.exists(path):
+        pytest.skip(f"{asset} not in the corpus")
+    assert tool("model", "import", path, "-o", tmp_path / "tool").returncode == 0
+    model = tarnwick.Model.import_file(path)
+    model.save(tmp_path / "ours")
+    written = sorted(p.name.replace("tool", "ours") for p in tmp_path.iterdir() if p.name.startswith("tool"))
+    assert sorted(p.name for p in tmp_path.iterdir() if p.name.startswith("ours")) == written
+    for name in written:
+        assert (tmp_path / name).read_bytes() == (tmp_path / name.replace("ours", "tool")).read_bytes(), name
+    for version, suffix in [(2, ".glb"), (1, ".gltf")]:
+        out = tmp_path / f"tool{version}{suffix}"
+        assert tool("model", "export", tmp_path / "tool", "-o", out, "--gltf-version", version).returncode == 0
+        model.export(tmp_path / f"ours{version}{suffix}", gltf_version=version)
+        assert (tmp_path / f"ours{version}{suffix}").read_bytes() == out.read_bytes()
+
+
+def test_import_failures(tmp_path):
+    with pytest.warns(UserWarning, match="left out"):
+        tarnwick.Model.import_file(os.path.join(os.path.dirname(__file__), "..", "tools", "data", "two_buffers.gltf"))
+    with pytest.raises(FileNotFoundError):
+        tarnwick.Model.import_file(tmp_path / "missing.glb")
+    (tmp_path / "bad.gltf").write_text('{"asset": {"version": "2.0"}, "buffers": [{"uri": "../outside.bin"}]}')
+    with pytest.raises(ValueError):
+        tarnwick.Model.import_file(tmp_path / "bad.gltf")
+    (tmp_path / "bad.glb").write_bytes(b"glTF\x02\x00\x00\x00\xff\xff\xff\x7f")
+    with pytest.raises(ValueError):
+        tarnwick.Model.import_file(tmp_path / "bad.glb")
+    with pytest.raises(ValueError, match="1 or 2"):
+        quad().export_bytes(gltf_version=3)
+    assert quad().export_bytes()[:4] == b"glTF" and quad().export_bytes(binary=False)[:1] == b"{"
