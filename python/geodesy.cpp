@@ -74,22 +74,26 @@ class GaussKruger {
     } else {
       centralMeridian = lon0.cast<double>();
       if (!std::isfinite(centralMeridian)) throw py::value_error("lon0 must be finite");
-      if (zonePrefix) throw py::value_error("zone_prefix needs a zone number: zone3= or zone6=");
     }
     if (!std::isfinite(falseEasting) || !std::isfinite(falseNorthing) || !(scale > 0) ||
         !std::isfinite(scale)) {
       throw py::value_error("false offsets must be finite and the scale above 0");
     }
+    // A false easting that holds a zone number already leaves none to read
+    // or write.
+    readsPrefix_ = zone_ != 0 && falseEasting >= 0 && falseEasting < kZonePrefixUnit;
+    if (zonePrefix && !readsPrefix_) {
+      throw py::value_error("zone_prefix needs zone3= or zone6= and a false easting below 1000000 m");
+    }
     pro_.set(ellipsoid, centralMeridian, falseEasting, falseNorthing, scale);
   }
 
-  // Longitude brought to within 180 degrees of the central meridian: the
-  // series are in the longitude difference, so 182 and -178 must agree.
-  double Near(double lon) const {
-    const double L0 = pro_.GetCentralMeridian();
-    const double d = lon - L0;
-    if (d >= -180 && d < 180) return lon;
-    return L0 + (d - 360.0 * std::floor((d + 180.0) / 360.0));
+  // `lon` moved by whole turns to within 180 degrees of `centre`, unchanged
+  // when it already is: the series are in the longitude difference, so 182
+  // and -178 must agree.
+  static double Wrap(double lon, double centre) {
+    if (std::fabs(lon - centre) <= 180) return lon;
+    return centre + std::remainder(lon - centre, 360.0);
   }
 
   void Forward(double lon, double lat, double& x, double& y) const {
@@ -97,20 +101,32 @@ class GaussKruger {
       x = y = kNaN;
       return;
     }
-    CProCoordinateSystem::GeoToGauss(Near(lon), lat, x, y, pro_);
-    if (zonePrefix_) x += zone_ * kZonePrefixUnit;
+    CProCoordinateSystem::GeoToGauss(Wrap(lon, pro_.GetCentralMeridian()), lat, x, y, pro_);
+    if (zonePrefix_) {
+      // Only an easting inside the zone's million metres can carry its number.
+      if (!(x >= 0 && x < kZonePrefixUnit)) {
+        x = y = kNaN;
+        return;
+      }
+      x += zone_ * kZonePrefixUnit;
+    }
   }
 
   void Inverse(double x, double y, double& lon, double& lat) const {
-    if (zonePrefix_) {
-      if (std::floor(x / kZonePrefixUnit) != zone_) {
+    if (readsPrefix_ && x >= kZonePrefixUnit) {
+      const double prefix = std::floor(x / kZonePrefixUnit);
+      if (prefix != zone_) {
         lon = lat = kNaN;
         return;
       }
-      x -= zone_ * kZonePrefixUnit;
+      x -= prefix * kZonePrefixUnit;
     }
     CProCoordinateSystem::GaussToGeo(x, y, lon, lat, pro_);
-    if (!(std::fabs(lat) <= 90) || !std::isfinite(lon)) lon = lat = kNaN;
+    if (!(std::fabs(lat) <= 90) || !std::isfinite(lon)) {
+      lon = lat = kNaN;
+      return;
+    }
+    lon = Wrap(lon, 0);
   }
 
   const CProCoordinateSystem& Zone() const { return pro_; }
@@ -123,6 +139,7 @@ class GaussKruger {
   int zone_ = 0;
   int width_ = 0;
   bool zonePrefix_;
+  bool readsPrefix_ = false;
 };
 
 std::string GaussRepr(const GaussKruger& gk) {
@@ -260,9 +277,10 @@ void BindGeodesy(py::module_& m) {
            "Exactly one of: zone3 (3-degree zone 1..120, central meridian 3*zone degrees), zone6 "
            "(6-degree zone 1..60, central meridian 6*zone-3 degrees) or lon0 (the central meridian in "
            "degrees). false_easting and false_northing in metres, scale on the central meridian "
-           "(dimensionless). With zone_prefix (a zone number is needed) eastings carry the zone number "
-           "times 1,000,000 m in front, as in 39543006.815 for 543006.815 m in zone 39: forward writes "
-           "it and inverse requires it. Raises ValueError for anything else.")
+           "(dimensionless). Eastings may carry the zone number times 1,000,000 m in front, as in "
+           "39543006.815 for 543006.815 m in zone 39: inverse reads such eastings for every numbered zone "
+           "whose false easting lies in [0, 1000000) m and checks the number; with zone_prefix forward "
+           "writes them. Raises ValueError for anything else.")
       .def(
           "forward",
           [](const GaussKruger& gk, py::handle lon, py::handle lat) {
@@ -273,8 +291,9 @@ void BindGeodesy(py::module_& m) {
           "lon"_a, "lat"_a,
           "forward(lon, lat) -> (x, y)\n\n"
           "Longitude and latitude (degrees) to easting x and northing y (m). Longitudes are taken "
-          "within 180 degrees of the central meridian (-178 and 182 are the same meridian); a "
-          "latitude beyond +-90 degrees gives NaN.")
+          "within 180 degrees of the central meridian (-178 and 182 are the same meridian). NaN for a "
+          "latitude beyond +-90 degrees, and with zone_prefix for an easting outside the zone's "
+          "0..1000000 m, which cannot carry the number.")
       .def(
           "inverse",
           [](const GaussKruger& gk, py::handle x, py::handle y) {
@@ -284,9 +303,9 @@ void BindGeodesy(py::module_& m) {
           },
           "x"_a, "y"_a,
           "inverse(x, y) -> (lon, lat)\n\n"
-          "Easting x and northing y (m) to longitude and latitude (degrees). With zone_prefix an "
-          "easting whose millions are not the zone number gives NaN, as does a point whose latitude "
-          "would lie beyond +-90 degrees.")
+          "Easting x and northing y (m) to longitude in [-180, 180] and latitude (degrees). An easting "
+          "of 1000000 m or more in a numbered zone is read as zone-prefixed: NaN when its millions are "
+          "not the zone number, as for a point whose latitude would lie beyond +-90 degrees.")
       .def_property_readonly(
           "central_meridian", [](const GaussKruger& gk) { return gk.Zone().GetCentralMeridian(); },
           "Central meridian (degrees).")

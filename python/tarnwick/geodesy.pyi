@@ -78,14 +78,16 @@ class GaussKruger:
     ) -> None:
         """Exactly one of zone3 (1..120, central meridian 3*zone degrees),
         zone6 (1..60, 6*zone-3 degrees) or lon0 (degrees). false offsets in
-        metres; scale dimensionless. zone_prefix: eastings carry the zone
-        number times 1e6 m in front. ValueError otherwise."""
+        metres; scale dimensionless. Eastings may carry the zone number
+        times 1e6 m in front: inverse reads them in a numbered zone whose
+        false easting is below 1e6 m; with zone_prefix forward writes them.
+        ValueError otherwise."""
     def forward(self, lon: npt.ArrayLike, lat: npt.ArrayLike) -> Tuple[_Values, _Values]:
         """lon, lat (degrees) to x, y (m); longitudes taken within 180 degrees
         of the central meridian."""
     def inverse(self, x: npt.ArrayLike, y: npt.ArrayLike) -> Tuple[_Values, _Values]:
-        """x, y (m) to lon, lat (degrees); with zone_prefix, NaN for another
-        zone's easting."""
+        """x, y (m) to lon in [-180, 180], lat (degrees); NaN for another
+        zone's prefixed easting."""
     @property
     def central_meridian(self) -> float:
         """Degrees."""

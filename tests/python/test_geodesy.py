@@ -105,15 +105,24 @@ def test_gauss_kruger_zones_and_round_trip():
     assert np.abs(back[0] - lon).max() < 1e-8 and np.abs(back[1] - lat).max() < 1e-8
 
 
-def test_zone_prefix_is_written_and_checked():
+def test_zone_prefix_is_written_and_checked(tool):
     plain = g.GaussKruger(zone3=39)
     prefixed = g.GaussKruger(zone3=39, zone_prefix=True)
     x, y = plain.forward(117.5, 39.9)
     px, py = prefixed.forward(117.5, 39.9)
     assert px == x + 39e6 and py == y and 39e6 < px < 40e6
-    assert np.allclose(prefixed.inverse(px, py), plain.inverse(x, y), rtol=0, atol=1e-12)
-    # An easting of another zone, or one without the prefix, is no point of this zone.
-    assert np.isnan(prefixed.inverse([x + 38e6, x], [y, y])).all()
+    # Every numbered zone reads prefixed eastings, as the tool's ungauss does.
+    for zone in (plain, prefixed):
+        lon, lat = zone.inverse([px, x], [py, y])
+        assert np.allclose(lon, 117.5, rtol=0, atol=1e-8) and np.allclose(lat, 39.9, rtol=0, atol=1e-8)
+    out = tool("geo", "ungauss", "--zone3", 39, px, py).stdout.split()
+    assert np.allclose(prefixed.inverse(px, py), [float(v) for v in out], atol=1e-9)
+    # Another zone's number, or an easting too far out to carry one, is no point.
+    assert np.isnan(prefixed.inverse(x + 38e6, y)).all()
+    assert np.isnan(g.GaussKruger(zone6=20, zone_prefix=True).forward(60, 0)).all()
+    # A false easting holding a number already leaves none to read.
+    far = g.GaussKruger(zone3=39, false_easting=39500000)
+    assert np.allclose(far.inverse(px, py), (117.5, 39.9), rtol=0, atol=1e-8)
 
 
 def test_longitudes_are_taken_next_to_the_central_meridian():
@@ -122,6 +131,7 @@ def test_longitudes_are_taken_next_to_the_central_meridian():
     assert np.allclose(zone.forward(-178, 30), east, atol=1e-6)
     assert np.allclose(zone.forward(-178 - 720, 30), east, atol=1e-6)
     assert abs(east[0] - 500000) < 1e6
+    assert np.allclose(zone.inverse(*east), (-178, 30), atol=1e-9)  # longitudes come back in [-180, 180]
 
 
 @pytest.mark.parametrize(
@@ -134,6 +144,7 @@ def test_longitudes_are_taken_next_to_the_central_meridian():
         {"zone6": 61},
         {"lon0": math.inf},
         {"lon0": 117, "zone_prefix": True},
+        {"zone3": 39, "false_easting": 39500000, "zone_prefix": True},
         {"lon0": 117, "scale": 0},
         {"lon0": 117, "false_easting": math.nan},
     ],
