@@ -20,7 +20,7 @@ typedef void (CglTFPrimitiveAttributes::*GetEntry)(int, const char**, const char
 
 class Planner {
  public:
-  Planner(const CHCGeoModel& model, int version) : model_(model), shareViews_(version == 1) {}
+  Planner(const CHCGeoModel& model, int version) : model_(model), version_(version) {}
 
   Layout Run() {
     FindUses();
@@ -68,7 +68,7 @@ class Planner {
   }
 
   void PlaceAccessors() {
-    std::map<std::pair<const CglTFBufferView*, int>, int> groups;
+    std::map<std::pair<std::pair<const CglTFBufferView*, int>, long long>, int> groups;
     for (int i = 0; i < model_.constAccessors()->Count(); ++i) {
       const CglTFAccessor* a = model_.constAccessors()->Item(i);
       const CglTFBufferView* view = model_.constBufferViews()->GetBufferView(a->BufferView());
@@ -79,7 +79,10 @@ class Planner {
       bool aligned = a->ByteOffset() % std::max(1, ComponentBytes(a->DataComponentType())) == 0;
       if (use == kAttribute && a->ByteOffset() % 4 != 0) aligned = false;
       bool padded = use == kAttribute && element % 4 != 0;
-      auto key = std::make_pair(view, use);
+      // glTF 2.0 gives a view shared by vertex attributes one byteStride, so
+      // only attributes of one element size share a view there.
+      auto key = std::make_pair(std::make_pair(view, use),
+                                version_ == 2 && use == kAttribute ? element : 0);
       int index;
       if (padded) {
         index = NewView(view, use, a->ByteOffset(), a->ByteOffset() + size);
@@ -87,15 +90,17 @@ class Planner {
         v.elementBytes = element;
         v.stride = (element + 3) / 4 * 4;
         v.count = a->DataCount();
-      } else if (shareViews_ && aligned && groups.count(key) != 0) {
+      } else if (aligned && groups.count(key) != 0) {
         index = groups[key];
         OutView& v = layout_.views[static_cast<std::size_t>(index)];
         v.lo = std::min(v.lo, a->ByteOffset() / 4 * 4LL);
         v.hi = std::max(v.hi, a->ByteOffset() + size);
       } else {
-        long long lo = aligned && shareViews_ ? a->ByteOffset() / 4 * 4LL : a->ByteOffset();
+        long long lo = aligned ? a->ByteOffset() / 4 * 4LL : a->ByteOffset();
         index = NewView(view, use, lo, a->ByteOffset() + size);
-        if (aligned && shareViews_) groups[key] = index;
+        if (aligned) groups[key] = index;
+        if (use == kAttribute)
+          layout_.views[static_cast<std::size_t>(index)].elementBytes = element;
       }
       OutAccessor out;
       out.accessor = a;
@@ -150,7 +155,7 @@ class Planner {
   }
 
   const CHCGeoModel& model_;
-  bool shareViews_;
+  int version_;
   std::map<const CglTFAccessor*, int> uses_;
   std::set<std::string> usedNames_;
   Layout layout_;

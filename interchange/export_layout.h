@@ -3,14 +3,14 @@
 // its view and in the buffer, at a multiple of its component size, and that
 // vertex attributes step in multiples of 4 bytes.
 //
-// glTF 1.0: the accessors of one view that are used alike (as indices, as
-// vertex attributes, or not at all) share one new view over the bytes they
-// use, placed at a multiple of 4 in the buffer; an accessor whose offset in
-// its view is itself misaligned gets a view of its own.
-// glTF 2.0: every accessor gets a view of its own (a view shared by several
-// vertex attributes would need a byteStride, which packed data has not).
-// In both, a vertex attribute whose elements are not a multiple of 4 bytes
-// long is spread out with padding after each element.
+// The accessors of one view that are used alike (as indices, as vertex
+// attributes, or not at all) share one new view over the bytes they use,
+// placed at a multiple of 4 in the buffer; in glTF 2.0 vertex attributes
+// share a view only with attributes of the same element size, which is the
+// view's byteStride. An accessor whose offset in its view is itself
+// misaligned gets a view of its own, and a vertex attribute whose elements
+// are not a multiple of 4 bytes long is spread out with padding after each
+// element.
 #ifndef TARNWICK_INTERCHANGE_EXPORT_LAYOUT_H_
 #define TARNWICK_INTERCHANGE_EXPORT_LAYOUT_H_
 
@@ -35,7 +35,7 @@ struct OutView {
   // Padded vertex attributes: each element is followed by padding up to
   // `stride` bytes (0: packed).
   long long stride = 0;
-  long long elementBytes = 0;
+  long long elementBytes = 0;  // of every vertex attribute in the view
   int count = 0;
 };
 

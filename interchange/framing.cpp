@@ -86,21 +86,26 @@ bool ReadGlb2(const std::string& bytes, std::uint32_t length, GlbParts* parts, s
   return true;
 }
 
-// One header form of a batched or instanced tile: its size, where its
-// table lengths are, and where gltfFormat is (0: none).
+// One header form of a batched or instanced tile: its size and where its
+// fields are (offsets into the header, 0: the form has no such field).
 struct Form {
   int headerSize;
-  std::size_t featureJson, featureBinary, batchJson, batchBinary;  // field offsets, 0: none
-  std::size_t batchLength;                                         // legacy field, 0: none
-  std::size_t formatField;
+  std::size_t featureJson, featureBinary, batchJson, batchBinary;
+  std::size_t batchLength;  // 2016 b3dm: the batch length
+  std::size_t formatField;  // i3dm: gltfFormat
+  std::size_t modelLength;  // 2016 i3dm: the glTF's length
+  std::size_t instances;    // 2016 i3dm: the number of instances after the glTF
 };
 
 const Form kBatchedForms[] = {
-    {28, 12, 16, 20, 24, 0, 0},
-    {24, 0, 0, 12, 16, 20, 0},
-    {20, 0, 0, 16, 0, 12, 0},
+    {28, 12, 16, 20, 24, 0, 0, 0, 0},
+    {24, 0, 0, 12, 16, 20, 0, 0, 0},
+    {20, 0, 0, 16, 0, 12, 0, 0, 0},
 };
-const Form kInstancedForm = {32, 12, 16, 20, 24, 0, 28};
+const Form kInstancedForms[] = {
+    {32, 12, 16, 20, 24, 0, 28, 0, 0},
+    {28, 0, 0, 12, 0, 0, 20, 16, 24},
+};
 
 std::uint32_t Field(const std::string& bytes, std::size_t at) {
   return at == 0 ? 0 : U32(bytes, at);
@@ -168,8 +173,8 @@ bool ReadTile(const std::string& bytes, TileParts* parts, std::string* error) {
                            std::to_string(bytes.size()));
   }
   bool batched = magic == "b3dm";
-  const Form* forms = batched ? kBatchedForms : &kInstancedForm;
-  int formCount = batched ? 3 : 1;
+  const Form* forms = batched ? kBatchedForms : kInstancedForms;
+  int formCount = batched ? 3 : 2;
   for (int f = 0; f < formCount; ++f) {
     const Form& form = forms[f];
     if (end < static_cast<std::uint64_t>(form.headerSize)) continue;
@@ -178,11 +183,16 @@ bool ReadTile(const std::string& bytes, TileParts* parts, std::string* error) {
     std::uint64_t at =
         static_cast<std::uint64_t>(form.headerSize) + sizes[0] + sizes[1] + sizes[2] + sizes[3];
     if (at > end) continue;
+    std::uint64_t modelEnd = end;
+    if (form.modelLength != 0) {
+      modelEnd = at + Field(bytes, form.modelLength);
+      if (modelEnd > end) continue;
+    }
     std::string content =
-        bytes.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at));
+        bytes.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(modelEnd - at));
     int format = form.formatField == 0 ? 1 : static_cast<int>(U32(bytes, form.formatField));
-    // The forms of a batched tile are told apart by the binary glTF their
-    // lengths point at.
+    // The forms are told apart by the binary glTF their lengths point at.
+    if (format != 0 && format != 1) continue;
     if (format == 1 && !IsGlb(content)) continue;
     parts->magic = magic;
     parts->version = U32(bytes, 4);
@@ -195,10 +205,13 @@ bool ReadTile(const std::string& bytes, TileParts* parts, std::string* error) {
       p += static_cast<std::size_t>(sizes[i]);
     }
     parts->legacyBatchLength = Field(bytes, form.batchLength);
+    parts->legacyInstanceCount = Field(bytes, form.instances);
+    if (form.instances != 0) {
+      parts->legacyInstances = bytes.substr(static_cast<std::size_t>(modelEnd),
+                                            static_cast<std::size_t>(end - modelEnd));
+    }
     parts->gltfFormat = format;
     if (format == 0) content = TrimPadding(content);
-    if (format != 0 && format != 1)
-      return Fail(error, "unknown gltfFormat " + std::to_string(format));
     parts->content = content;
     return true;
   }

@@ -23,13 +23,18 @@
 //   current  "i3dm" | version | byteLength | featureTableJSONByteLength |
 //            featureTableBinaryByteLength | batchTableJSONByteLength |
 //            batchTableBinaryByteLength | gltfFormat             (32 bytes)
+//   2016     "i3dm" | version | byteLength | batchTableByteLength |
+//            gltfByteLength | gltfFormat | instancesLength       (28 bytes)
+//            then the batch table (JSON), the glTF and the instances, each
+//            longitude, latitude (64-bit floats, radians) and a batch id
+//            (16-bit, or 32-bit when the bytes say so)
 // gltfFormat 1: the binary glTF follows the tables; 0: a URI does (UTF-8,
 // possibly padded with blanks or NULs).
 // Composite tile:
 //   "cmpt" | version 1 | byteLength | tilesLength | tiles, each a whole tile
 //   whose own byteLength field says where the next starts.
 //
-// The batched forms are told apart by their arithmetic: each is tried in
+// The forms are told apart by their arithmetic: each is tried in
 // the order above and taken when its lengths place a binary glTF magic
 // inside the tile (in the older forms the later "length" fields are the
 // start of JSON text or of the glTF magic and so add up to far beyond the
@@ -71,6 +76,9 @@ struct TileParts {
   // The 2016 headers give the batch length in the header instead of the
   // feature table: it is kept here (0 otherwise).
   std::uint32_t legacyBatchLength = 0;
+  // The 2016 instanced header: the instances after the glTF, and how many.
+  std::string legacyInstances;
+  std::uint32_t legacyInstanceCount = 0;
   int gltfFormat = 1;   // i3dm: 0 URI, 1 embedded; b3dm: always 1
   std::string content;  // the binary glTF, or (gltfFormat 0) the URI
 };

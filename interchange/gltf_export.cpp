@@ -366,7 +366,7 @@ class Exporter {
                 {"buffer", 0},
                 {"byteOffset", v.offset},
                 {"byteLength", v.length}};
-      if (v.stride != 0) j["byteStride"] = v.stride;
+      if (v.use == kAttribute) j["byteStride"] = v.stride != 0 ? v.stride : v.elementBytes;
       if (v.use == kIndices) j["target"] = static_cast<int>(CglTFBufferView::eElementArrayBuffer);
       if (v.use == kAttribute) j["target"] = static_cast<int>(CglTFBufferView::eArrayBuffer);
       views.push_back(j);

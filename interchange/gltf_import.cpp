@@ -116,7 +116,12 @@ class Importer {
       Glb(parts.content, baseDir_, &model);
     }
     std::vector<double> rtc = RtcCenter(featureTable, where_ + label);
-    if (parts.magic == "i3dm") PlaceInstances(featureTable, rtc, where_ + label, &model, &losses_);
+    if (parts.magic == "i3dm" && parts.headerBytes == 28) {
+      PlaceLegacyInstances(parts.legacyInstances, parts.legacyInstanceCount, where_ + label, &model,
+                           &losses_);
+    } else if (parts.magic == "i3dm") {
+      PlaceInstances(featureTable, rtc, where_ + label, &model, &losses_);
+    }
     if (!rtc.empty()) AddRootTranslation(&model, "RTC_CENTER", rtc);
     return model;
   }

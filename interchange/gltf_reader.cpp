@@ -1,5 +1,6 @@
 #include "interchange/gltf_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -18,6 +19,8 @@ using Json = nlohmann::ordered_json;
 // The largest count of a buffer view or accessor that is taken at all: every
 // element has at least one byte and a packed buffer holds at most 2^31-1.
 const std::uint64_t kMaxCount = 0x7FFFFFFF;
+// The most bytes an accessor without a bufferView may make.
+const std::uint64_t kMaxSynthesized = 256u << 20;
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -126,13 +129,21 @@ class Reader {
                   const std::string& what) const {
     if (version_ == 1) {
       if (!value.is_string()) Fail(what + " is not an id");
-      return value.get<std::string>();
+      std::string id = value.get<std::string>();
+      std::set<std::string>& known = idSets_[std::make_pair(&ids, ids.size())];
+      if (known.empty()) known.insert(ids.begin(), ids.end());
+      if (known.count(id) == 0) Fail(what + " " + Quote(id) + " does not exist");
+      return id;
     }
     if (!value.is_number_unsigned() || value.get<std::uint64_t>() >= ids.size()) {
       Fail(what + " " + value.dump() + " does not exist");
     }
     return ids[value.get<std::size_t>()];
   }
+
+  // glTF 2.0 names become ids; glTF 1.0 names are beside the ids, and the
+  // model has no place for them.
+  bool IsName(const std::string& key) const { return version_ == 2 && key == "name"; }
 
   void RefuseCompression() {
     for (const char* key : {"extensionsUsed", "extensionsRequired"}) {
@@ -198,7 +209,8 @@ class Reader {
       if (start == bufferStart_.end())
         Fail(what + " names buffer " + Quote(buffer) + ", which does not exist");
       std::uint64_t offset = Count(v, "byteOffset", what, 0);
-      if (!v.contains("byteLength")) Fail(what + " has no byteLength");
+      // glTF 1.0 lets byteLength default to 0; 2.0 asks for it.
+      if (version_ == 2 && !v.contains("byteLength")) Fail(what + " has no byteLength");
       std::uint64_t length = Count(v, "byteLength", what, 0);
       if (offset + length > bufferSize_[buffer]) {
         Fail(what + " needs bytes " + std::to_string(offset) + " to " +
@@ -218,9 +230,10 @@ class Reader {
       out.target = static_cast<int>(Count(v, "target", what, 0, 65535));
       model_.views.push_back(out);
       for (auto it = v.begin(); it != v.end(); ++it) {
-        static const std::set<std::string> kHeld = {"buffer",     "byteOffset", "byteLength",
-                                                    "byteStride", "target",     "name"};
-        if (kHeld.count(it.key()) == 0) losses_.Add("bufferView member \"" + it.key() + "\"");
+        static const std::set<std::string> kHeld = {"buffer", "byteOffset", "byteLength",
+                                                    "byteStride", "target"};
+        if (kHeld.count(it.key()) == 0 && !IsName(it.key()))
+          losses_.Add("bufferView member \"" + it.key() + "\"");
       }
     }
   }
@@ -302,8 +315,13 @@ class Reader {
         packed = Elements(what, view, offset, stride != 0 ? stride : element, element, a.count);
       bool repacked = stride != 0 && stride != element;
       if (view.empty()) {
-        packed.assign(static_cast<std::size_t>(a.count * element),
-                      '\0');  // count <= 2^31-1 elements of <= 64 bytes
+        // Zeros (then the sparse values) that no byte of the file backs: a
+        // small file could ask for any amount, so there is a bound.
+        if (static_cast<std::uint64_t>(a.count) * element > kMaxSynthesized) {
+          Fail(what + " has no bufferView and " + std::to_string(a.count) +
+               " elements: more than " + std::to_string(kMaxSynthesized) + " bytes");
+        }
+        packed.assign(static_cast<std::size_t>(a.count) * static_cast<std::size_t>(element), '\0');
         repacked = true;
       }
       if (sparse) {
@@ -321,7 +339,9 @@ class Reader {
         a.max.clear();
       }
       if (repacked) {
-        a.view = model_.AddView(item.first + (quantized != nullptr ? "_decoded" : "_packed"),
+        a.view = model_.AddView(item.first + (quantized != nullptr ? "_decoded"
+                                              : sparse             ? "_dense"
+                                                                   : "_unstrided"),
                                 packed, view.empty() ? 0 : TargetOf(view));
         a.byteOffset = 0;
         if (stride != 0 && stride != element) interleaved_++;
@@ -453,7 +473,8 @@ class Reader {
   }
 
   void ReadMeshes() {
-    std::vector<std::string> accessors = AccessorIds();
+    accessorIds_ = AccessorIds();
+    const std::vector<std::string>& accessors = accessorIds_;
     for (const auto& item : Items("meshes", "mesh")) {
       const Json& src = *item.second;
       std::string what = "mesh " + Quote(item.first);
@@ -484,7 +505,7 @@ class Reader {
         mesh.primitives.push_back(out);
       }
       for (auto it = src.begin(); it != src.end(); ++it) {
-        if (it.key() != "primitives" && it.key() != "name")
+        if (it.key() != "primitives" && !IsName(it.key()))
           losses_.Add("mesh member \"" + it.key() + "\"");
       }
       meshIds_.push_back(mesh.id);
@@ -523,10 +544,11 @@ class Reader {
       node.translation = FixedNumbers(src, "translation", 3, what);
       node.rotation = FixedNumbers(src, "rotation", 4, what);
       node.scale = FixedNumbers(src, "scale", 3, what);
-      static const std::set<std::string> kHeld = {"children",    "meshes",   "mesh",  "matrix",
-                                                  "translation", "rotation", "scale", "name"};
+      static const std::set<std::string> kHeld = {"children",    "meshes",   "mesh", "matrix",
+                                                  "translation", "rotation", "scale"};
       for (auto it = src.begin(); it != src.end(); ++it) {
-        if (kHeld.count(it.key()) == 0) losses_.Add("node member \"" + it.key() + "\"");
+        if (kHeld.count(it.key()) == 0 && !IsName(it.key()))
+          losses_.Add("node member \"" + it.key() + "\"");
       }
       model_.nodes.push_back(node);
     }
@@ -534,8 +556,9 @@ class Reader {
 
   void ChooseScene() {
     std::vector<std::pair<std::string, const Json*>> scenes = Items("scenes", "scene");
-    std::vector<std::string> ids;
-    for (const auto& s : scenes) ids.push_back(s.first);
+    sceneIds_.clear();
+    for (const auto& s : scenes) sceneIds_.push_back(s.first);
+    const std::vector<std::string>& ids = sceneIds_;
     std::string chosen;
     if (doc_.contains("scene")) {
       chosen = Ref(doc_["scene"], ids, "the default scene");
@@ -596,9 +619,13 @@ class Reader {
   LossList& losses_;
   int version_ = 1;
   std::map<std::string, std::size_t> bufferStart_, bufferSize_;
-  std::vector<std::string> bufferIds_, viewIds_, meshIds_, nodeIds_, materialIds_;
+  std::vector<std::string> bufferIds_, viewIds_, accessorIds_, meshIds_, nodeIds_, materialIds_,
+      sceneIds_;
   std::map<std::string, ViewRange> ranges_;
   int interleaved_ = 0;
+  // The ids of each list Ref looks in, for lookups in log time.
+  mutable std::map<std::pair<const std::vector<std::string>*, std::size_t>, std::set<std::string>>
+      idSets_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "interchange/tile_content.h"
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "interchange/error.h"
@@ -194,9 +195,12 @@ std::vector<double> RtcCenter(const Table& featureTable, const std::string& wher
   return out;
 }
 
-void PlaceInstances(const Table& featureTable, const std::vector<double>& rtc,
-                    const std::string& where, ImportModel* model, LossList* losses) {
-  std::vector<Matrix> matrices = Instances(featureTable, where).Matrices(rtc);
+namespace {
+
+// Replaces the roots of `model` by one node per matrix, each over a copy of
+// the model's node tree.
+void MakeInstances(const std::vector<Matrix>& matrices, const std::string& where,
+                   ImportModel* model, LossList* losses) {
   if (matrices.size() * (model->nodes.size() + 1) > kMaxInstanceNodes) {
     throw Error(where + "instanced tile: " + std::to_string(matrices.size()) + " instances of " +
                 std::to_string(model->nodes.size()) + " nodes would make more than " +
@@ -220,6 +224,41 @@ void PlaceInstances(const Table& featureTable, const std::vector<double>& rtc,
   model->roots = instanceRoots;
   losses->Note("instanced tile: " + std::to_string(matrices.size()) +
                " instances became nodes sharing the mesh");
+}
+
+}  // namespace
+
+void PlaceInstances(const Table& featureTable, const std::vector<double>& rtc,
+                    const std::string& where, ImportModel* model, LossList* losses) {
+  MakeInstances(Instances(featureTable, where).Matrices(rtc), where, model, losses);
+}
+
+void PlaceLegacyInstances(const std::string& instances, std::uint32_t count,
+                          const std::string& where, ImportModel* model, LossList* losses) {
+  if (count == 0) return;
+  std::size_t each = instances.size() / count;
+  if ((each != 18 && each != 20) || instances.size() % count != 0) {
+    throw Error(where + "instanced tile: " + std::to_string(instances.size()) +
+                " bytes of instances for " + std::to_string(count) + " instances");
+  }
+  std::vector<Matrix> matrices;
+  const TarnwickLib::CGeoCoordinateSystem& wgs84 = TarnwickLib::CGeoCoordinateSystem::WGS84;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    double lonLat[2];
+    std::memcpy(lonLat, instances.data() + static_cast<std::size_t>(i) * each, sizeof lonLat);
+    const double kDegrees = 180.0 / 3.14159265358979323846;
+    double x, y, z;
+    TarnwickLib::CGeoCoordinateSystem::LonLat2ECI(lonLat[0] * kDegrees, lonLat[1] * kDegrees, 0, x,
+                                                  y, z, wgs84);
+    double frame[4][4];
+    TarnwickLib::CGeoCoordinateSystem::EastNorthUpToFixedFrame(x, y, z, true, frame, wgs84);
+    Matrix m(16);
+    for (int c = 0; c < 4; ++c) {
+      for (int r = 0; r < 4; ++r) m[static_cast<std::size_t>(c * 4 + r)] = frame[r][c];
+    }
+    matrices.push_back(Multiply(m, kYUpToZUp));
+  }
+  MakeInstances(matrices, where, model, losses);
 }
 
 void TableSet::Add(const std::string& content, const std::string& kind, const std::string& json,

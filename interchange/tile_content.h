@@ -3,6 +3,7 @@
 #ifndef TARNWICK_INTERCHANGE_TILE_CONTENT_H_
 #define TARNWICK_INTERCHANGE_TILE_CONTENT_H_
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ std::vector<double> RtcCenter(const Table& featureTable, const std::string& wher
 // Throws Error for a missing or broken semantic.
 void PlaceInstances(const Table& featureTable, const std::vector<double>& rtc,
                     const std::string& where, ImportModel* model, LossList* losses);
+
+// The same for the instances of the 2016 instanced header: each stands at
+// its longitude and latitude (radians, height 0 on WGS84) in the
+// east-north-up frame there.
+void PlaceLegacyInstances(const std::string& instances, std::uint32_t count,
+                          const std::string& where, ImportModel* model, LossList* losses);
 
 // Collects the tables of all tiles for STEM.tables.json.
 class TableSet {

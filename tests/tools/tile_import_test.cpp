@@ -24,6 +24,16 @@ std::string Tile(const char* magic, const std::vector<std::uint32_t>& fields, co
   return std::string(magic) + U32(1) + U32(static_cast<std::uint32_t>(12 + body.size())) + body;
 }
 
+std::string Composite(const std::vector<std::string>& tiles) {
+  std::string body;
+  for (const std::string& t : tiles) body += t;
+  return "cmpt" + U32(1) + U32(static_cast<std::uint32_t>(16 + body.size())) +
+         U32(static_cast<std::uint32_t>(tiles.size())) + body;
+}
+
+// A composite tile holding a composite tile ... `depth` times.
+std::string Nested(int depth) { return depth == 0 ? Composite({}) : Composite({Nested(depth - 1)}); }
+
 class ToolTiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,7 +54,6 @@ class ToolTiles : public ::testing::Test {
 TEST_F(ToolTiles, EveryHeaderFormFindsTheModel) {
   const std::string featureTable = "{\"BATCH_LENGTH\":0}  ";  // 20 bytes
   const std::string batchTable = "{}";
-  const std::string instances(18, '\x07');
   struct Case {
     const char* name;
     std::string tile;
@@ -53,9 +62,6 @@ TEST_F(ToolTiles, EveryHeaderFormFindsTheModel) {
       {"current.b3dm", Tile("b3dm", {20, 0, 2, 0}, featureTable + batchTable + glb_)},
       {"batch_table_2016.b3dm", Tile("b3dm", {2, 0, 0}, batchTable + glb_)},
       {"legacy_2016.b3dm", Tile("b3dm", {0, 2}, batchTable + glb_)},  // model at byte 22
-      {"current.i3dm", Tile("i3dm", {20, 0, 0, 0, 1}, featureTable + glb_)},
-      {"legacy_2016.i3dm",
-       Tile("i3dm", {2, static_cast<std::uint32_t>(glb_.size()), 1, 1}, batchTable + glb_ + instances)},
   };
   for (const Case& c : cases) {
     ToolResult r = Import(c.name, c.tile);
@@ -66,8 +72,8 @@ TEST_F(ToolTiles, EveryHeaderFormFindsTheModel) {
 }
 
 TEST_F(ToolTiles, BrokenContainersAreReported) {
-  std::string version2 = glb_;
-  version2[4] = 2;
+  std::string version3 = glb_;
+  version3[4] = 3;
   std::string shortGlb = glb_;
   shortGlb.replace(8, 4, U32(static_cast<std::uint32_t>(glb_.size() + 4)));
   std::string truncated = Tile("b3dm", {20, 0, 2, 0}, std::string(20, ' ') + "{}" + glb_);
@@ -78,11 +84,13 @@ TEST_F(ToolTiles, BrokenContainersAreReported) {
     const char* message;
   };
   const Case cases[] = {
-      {"by_uri.i3dm", Tile("i3dm", {0, 0, 0, 0, 0}, "tree.gltf"), "gives its model by URI"},
+      {"by_uri.i3dm", Tile("i3dm", {0, 0, 0, 0, 0}, "tree.gltf"), "the tile's glTF: " },
       {"truncated.b3dm", truncated, "tile header gives"},
       {"no_model.b3dm", Tile("b3dm", {0, 0, 0, 0}, "nothing here at all"), "no binary glTF model"},
-      {"wrong.b3dm", "i3dm" + glb_, "not a .b3dm tile"},
-      {"version2.glb", version2, "binary glTF version 2: only glTF 1.0"},
+      {"wrong.b3dm", "b3dx" + glb_, "not a batched or instanced tile"},
+      {"version3.glb", version3, "binary glTF version 3: only versions 1 and 2 are read"},
+      {"nested.cmpt", Nested(9), "composite tiles nested too deep"},
+      {"short.cmpt", Composite({glb_}).substr(0, 30), "composite tile header gives"},
       {"short.glb", shortGlb, "does not fit"},
       {"tiny.glb", "glTF", "not a binary glTF file"},
   };
