@@ -1,11 +1,12 @@
 // tarnwick.geodesy: the ellipsoids, the geocentric and east-north-up
 // conversions and Gauss-Krueger zones over NumPy arrays.
+#include "tarnwick/geodesy.h"
+
 #include <cmath>
 #include <string>
 
 #include "bindings.h"
 #include "geodesy_arrays.h"
-#include "tarnwick/geodesy.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -55,11 +56,13 @@ std::string EllipsoidRepr(const CGeoCoordinateSystem& cs) {
 // optionally eastings that carry the zone number in front.
 class GaussKruger {
  public:
-  GaussKruger(py::object zone3, py::object zone6, py::object lon0, const CGeoCoordinateSystem& ellipsoid,
-              double falseEasting, double falseNorthing, double scale, bool zonePrefix)
+  GaussKruger(py::object zone3, py::object zone6, py::object lon0,
+              const CGeoCoordinateSystem& ellipsoid, double falseEasting, double falseNorthing,
+              double scale, bool zonePrefix)
       : zonePrefix_(zonePrefix) {
     int given = !zone3.is_none() + !zone6.is_none() + !lon0.is_none();
-    if (given != 1) throw py::value_error("GaussKruger needs exactly one of zone3=, zone6= and lon0=");
+    if (given != 1)
+      throw py::value_error("GaussKruger needs exactly one of zone3=, zone6= and lon0=");
     double centralMeridian;
     if (!zone3.is_none()) {
       zone_ = zone3.cast<int>();
@@ -83,7 +86,8 @@ class GaussKruger {
     // or write.
     readsPrefix_ = zone_ != 0 && falseEasting >= 0 && falseEasting < kZonePrefixUnit;
     if (zonePrefix && !readsPrefix_) {
-      throw py::value_error("zone_prefix needs zone3= or zone6= and a false easting below 1000000 m");
+      throw py::value_error(
+          "zone_prefix needs zone3= or zone6= and a false easting below 1000000 m");
     }
     pro_.set(ellipsoid, centralMeridian, falseEasting, falseNorthing, scale);
   }
@@ -147,13 +151,15 @@ std::string GaussRepr(const GaussKruger& gk) {
   std::string text = "tarnwick.geodesy.GaussKruger(";
   auto number = [](double v) { return py::repr(py::float_(v)).cast<std::string>(); };
   if (!gk.ZoneNumber().is_none()) {
-    text += (gk.ZoneWidth().cast<int>() == 3 ? "zone3=" : "zone6=") + std::to_string(gk.ZoneNumber().cast<int>());
+    text += (gk.ZoneWidth().cast<int>() == 3 ? "zone3=" : "zone6=") +
+            std::to_string(gk.ZoneNumber().cast<int>());
   } else {
     text += "lon0=" + number(z.GetCentralMeridian());
   }
   return text + ", ellipsoid=" + EllipsoidRepr(z.GetGeoCoordinateSystem()) +
-         ", false_easting=" + number(z.GetFalseEasting()) + ", false_northing=" + number(z.GetFalseNorthing()) +
-         ", scale=" + number(z.GetScale()) + ", zone_prefix=" + (gk.ZonePrefix() ? "True" : "False") + ")";
+         ", false_easting=" + number(z.GetFalseEasting()) +
+         ", false_northing=" + number(z.GetFalseNorthing()) + ", scale=" + number(z.GetScale()) +
+         ", zone_prefix=" + (gk.ZonePrefix() ? "True" : "False") + ")";
 }
 
 const std::vector<py::ssize_t> kPoint;
@@ -172,15 +178,20 @@ void BindGeodesy(py::module_& m) {
       "while the points are converted. A point without a result (a latitude beyond +-90 degrees, "
       "the centre of the Earth, NaN input, a foreign zone prefix) gives NaN in every output.";
 
-  py::class_<CGeoCoordinateSystem>(m, "Ellipsoid",
-                                   "A reference ellipsoid: semi-major axis a (m) and inverse flattening "
-                                   "invf, with the constants derived from them.")
+  py::class_<CGeoCoordinateSystem>(
+      m, "Ellipsoid",
+      "A reference ellipsoid: semi-major axis a (m) and inverse flattening "
+      "invf, with the constants derived from them.")
       .def(py::init(&MakeEllipsoid), "a"_a, "invf"_a,
-           "Ellipsoid(a, invf): a is the semi-major axis in metres (> 0), invf the inverse flattening "
-           "(> 1, for example 298.257223563; inf gives a sphere). Raises ValueError outside that domain.")
+           "Ellipsoid(a, invf): a is the semi-major axis in metres (> 0), invf the inverse "
+           "flattening "
+           "(> 1, for example 298.257223563; inf gives a sphere). Raises ValueError outside that "
+           "domain.")
       .def_property_readonly("a", &CGeoCoordinateSystem::GetA, "Semi-major axis a (m).")
-      .def_property_readonly("b", &CGeoCoordinateSystem::GetB, "Semi-minor axis b = (1 - 1/invf) a (m).")
-      .def_property_readonly("invf", &CGeoCoordinateSystem::GetInvF, "Inverse flattening (dimensionless).")
+      .def_property_readonly("b", &CGeoCoordinateSystem::GetB,
+                             "Semi-minor axis b = (1 - 1/invf) a (m).")
+      .def_property_readonly("invf", &CGeoCoordinateSystem::GetInvF,
+                             "Inverse flattening (dimensionless).")
       .def_property_readonly("e", &CGeoCoordinateSystem::GetE,
                              "First eccentricity sqrt(1 - (b/a)^2) (dimensionless).")
       .def_property_readonly("e_prime", &CGeoCoordinateSystem::GetEPrime,
@@ -188,17 +199,22 @@ void BindGeodesy(py::module_& m) {
       .def_property_readonly("n", &CGeoCoordinateSystem::GetN,
                              "Third flattening (a - b)/(a + b) (dimensionless).")
       .def_property_readonly(
-          "name", [](const CGeoCoordinateSystem& cs) -> py::object {
+          "name",
+          [](const CGeoCoordinateSystem& cs) -> py::object {
             const char* name = EllipsoidName(cs);
             return name ? py::object(py::str(name)) : py::none();
           },
-          "'WGS84', 'CGCS2000', 'XiAn80' or 'Beijing54' for the ready-made ellipsoids' values, else None.")
-      .def("__eq__", [](const CGeoCoordinateSystem& a, const CGeoCoordinateSystem& b) { return a == b; },
-           "Equal when a differs by less than 0.001 m and invf by less than 1e-6.")
+          "'WGS84', 'CGCS2000', 'XiAn80' or 'Beijing54' for the ready-made ellipsoids' values, "
+          "else None.")
+      .def(
+          "__eq__",
+          [](const CGeoCoordinateSystem& a, const CGeoCoordinateSystem& b) { return a == b; },
+          "Equal when a differs by less than 0.001 m and invf by less than 1e-6.")
       .def("__hash__", [](const CGeoCoordinateSystem&) { return 0; })
       .def("__repr__", &EllipsoidRepr)
-      .def(py::pickle([](const CGeoCoordinateSystem& cs) { return py::make_tuple(cs.GetA(), cs.GetInvF()); },
-                      [](py::tuple t) { return MakeEllipsoid(t[0].cast<double>(), t[1].cast<double>()); }));
+      .def(py::pickle(
+          [](const CGeoCoordinateSystem& cs) { return py::make_tuple(cs.GetA(), cs.GetInvF()); },
+          [](py::tuple t) { return MakeEllipsoid(t[0].cast<double>(), t[1].cast<double>()); }));
 
   m.attr("Beijing54") = CGeoCoordinateSystem::Beijing54;
   m.attr("XiAn80") = CGeoCoordinateSystem::XiAn80;
@@ -208,13 +224,14 @@ void BindGeodesy(py::module_& m) {
   m.def(
       "to_ecef",
       [](py::handle lon, py::handle lat, py::handle h, const CGeoCoordinateSystem& cs) {
-        return Apply<3, 3>({lon, lat, h}, {kPoint, kPoint, kPoint}, [cs](const double* in, double* const* out) {
-          if (!(std::fabs(in[1]) <= 90)) {
-            *out[0] = *out[1] = *out[2] = kNaN;
-            return;
-          }
-          CGeoCoordinateSystem::LonLat2ECI(in[0], in[1], in[2], *out[0], *out[1], *out[2], cs);
-        });
+        return Apply<3, 3>(
+            {lon, lat, h}, {kPoint, kPoint, kPoint}, [cs](const double* in, double* const* out) {
+              if (!(std::fabs(in[1]) <= 90)) {
+                *out[0] = *out[1] = *out[2] = kNaN;
+                return;
+              }
+              CGeoCoordinateSystem::LonLat2ECI(in[0], in[1], in[2], *out[0], *out[1], *out[2], cs);
+            });
       },
       "lon"_a, "lat"_a, "h"_a = 0.0, "ellipsoid"_a = CGeoCoordinateSystem::WGS84,
       "to_ecef(lon, lat, h=0, ellipsoid=WGS84) -> (x, y, z)\n\n"
@@ -226,9 +243,10 @@ void BindGeodesy(py::module_& m) {
   m.def(
       "from_ecef",
       [](py::handle x, py::handle y, py::handle z, const CGeoCoordinateSystem& cs) {
-        return Apply<3, 3>({x, y, z}, {kPoint, kPoint, kPoint}, [cs](const double* in, double* const* out) {
-          CGeoCoordinateSystem::ECI2LonLat(in[0], in[1], in[2], *out[0], *out[1], *out[2], cs);
-        });
+        return Apply<3, 3>(
+            {x, y, z}, {kPoint, kPoint, kPoint}, [cs](const double* in, double* const* out) {
+              CGeoCoordinateSystem::ECI2LonLat(in[0], in[1], in[2], *out[0], *out[1], *out[2], cs);
+            });
       },
       "x"_a, "y"_a, "z"_a, "ellipsoid"_a = CGeoCoordinateSystem::WGS84,
       "from_ecef(x, y, z, ellipsoid=WGS84) -> (lon, lat, h)\n\n"
@@ -240,71 +258,85 @@ void BindGeodesy(py::module_& m) {
 
   m.def(
       "enu_matrix",
-      [](py::handle lon, py::handle lat, py::handle h, const CGeoCoordinateSystem& cs, bool withOrigin) {
-        return Apply<3, 1>({lon, lat, h}, {kMatrix}, [cs, withOrigin](const double* in, double* const* out) {
-          double* m = out[0];
-          if (!(std::fabs(in[1]) <= 90)) {
-            for (int i = 0; i < 16; ++i) m[i] = kNaN;
-            return;
-          }
-          double X, Y, Z, frame[4][4];
-          CGeoCoordinateSystem::LonLat2ECI(in[0], in[1], in[2], X, Y, Z, cs);
-          CGeoCoordinateSystem::EastNorthUpToFixedFrame(X, Y, Z, withOrigin, frame, cs);
-          std::memcpy(m, frame, sizeof frame);
-        });
+      [](py::handle lon, py::handle lat, py::handle h, const CGeoCoordinateSystem& cs,
+         bool withOrigin) {
+        return Apply<3, 1>(
+            {lon, lat, h}, {kMatrix}, [cs, withOrigin](const double* in, double* const* out) {
+              double* m = out[0];
+              if (!(std::fabs(in[1]) <= 90)) {
+                for (int i = 0; i < 16; ++i) m[i] = kNaN;
+                return;
+              }
+              double X, Y, Z, frame[4][4];
+              CGeoCoordinateSystem::LonLat2ECI(in[0], in[1], in[2], X, Y, Z, cs);
+              CGeoCoordinateSystem::EastNorthUpToFixedFrame(X, Y, Z, withOrigin, frame, cs);
+              std::memcpy(m, frame, sizeof frame);
+            });
       },
-      "lon"_a, "lat"_a, "h"_a = 0.0, "ellipsoid"_a = CGeoCoordinateSystem::WGS84, "with_origin"_a = true,
-      "enu_matrix(lon, lat, h=0, ellipsoid=WGS84, with_origin=True) -> array of shape (..., 4, 4)\n\n"
+      "lon"_a, "lat"_a, "h"_a = 0.0, "ellipsoid"_a = CGeoCoordinateSystem::WGS84,
+      "with_origin"_a = true,
+      "enu_matrix(lon, lat, h=0, ellipsoid=WGS84, with_origin=True) -> array of shape (..., 4, "
+      "4)\n\n"
       "The 4x4 transform from the east-north-up frame at the geodetic point (degrees, m) to the "
       "geocentric frame, m[..., row, column]: columns 0, 1, 2 are the east, north and up unit "
       "vectors, column 3 the point's X, Y, Z (m) and 1 (0, 0, 0, 1 without the origin). The glTF "
       "node matrix is its column-major form, m.swapaxes(-1, -2).reshape(..., 16). On the polar "
       "axis east and north are NaN.");
 
-  py::class_<GaussKruger>(m, "GaussKruger",
-                          "A Gauss-Krueger (transverse Mercator) zone, chosen as the tool's gauss commands "
-                          "choose it. Plane coordinates are x = easting and y = northing in metres, false "
-                          "offsets included. Within 1.0 mm (forward) and 0.5 mm (inverse) of an exact "
-                          "transverse Mercator up to 3 degrees from the central meridian, 12 mm and 48 mm up "
-                          "to 6 degrees.")
-      .def(py::init<py::object, py::object, py::object, const CGeoCoordinateSystem&, double, double, double,
-                    bool>(),
+  py::class_<GaussKruger>(
+      m, "GaussKruger",
+      "A Gauss-Krueger (transverse Mercator) zone, chosen as the tool's gauss commands "
+      "choose it. Plane coordinates are x = easting and y = northing in metres, false "
+      "offsets included. Within 1.0 mm (forward) and 0.5 mm (inverse) of an exact "
+      "transverse Mercator up to 3 degrees from the central meridian, 12 mm and 48 mm up "
+      "to 6 degrees.")
+      .def(py::init<py::object, py::object, py::object, const CGeoCoordinateSystem&, double, double,
+                    double, bool>(),
            py::kw_only(), "zone3"_a = py::none(), "zone6"_a = py::none(), "lon0"_a = py::none(),
-           "ellipsoid"_a = CGeoCoordinateSystem::WGS84, "false_easting"_a = 500000.0, "false_northing"_a = 0.0,
-           "scale"_a = 1.0, "zone_prefix"_a = false,
-           "GaussKruger(*, zone3=None, zone6=None, lon0=None, ellipsoid=WGS84, false_easting=500000, "
+           "ellipsoid"_a = CGeoCoordinateSystem::WGS84, "false_easting"_a = 500000.0,
+           "false_northing"_a = 0.0, "scale"_a = 1.0, "zone_prefix"_a = false,
+           "GaussKruger(*, zone3=None, zone6=None, lon0=None, ellipsoid=WGS84, "
+           "false_easting=500000, "
            "false_northing=0, scale=1, zone_prefix=False)\n\n"
            "Exactly one of: zone3 (3-degree zone 1..120, central meridian 3*zone degrees), zone6 "
-           "(6-degree zone 1..60, central meridian 6*zone-3 degrees) or lon0 (the central meridian in "
+           "(6-degree zone 1..60, central meridian 6*zone-3 degrees) or lon0 (the central meridian "
+           "in "
            "degrees). false_easting and false_northing in metres, scale on the central meridian "
            "(dimensionless). Eastings may carry the zone number times 1,000,000 m in front, as in "
-           "39543006.815 for 543006.815 m in zone 39: inverse reads such eastings for every numbered zone "
-           "whose false easting lies in [0, 1000000) m and checks the number; with zone_prefix forward "
+           "39543006.815 for 543006.815 m in zone 39: inverse reads such eastings for every "
+           "numbered zone "
+           "whose false easting lies in [0, 1000000) m and checks the number; with zone_prefix "
+           "forward "
            "writes them. Raises ValueError for anything else.")
       .def(
           "forward",
           [](const GaussKruger& gk, py::handle lon, py::handle lat) {
-            return Apply<2, 2>({lon, lat}, {kPoint, kPoint}, [&gk](const double* in, double* const* out) {
-              gk.Forward(in[0], in[1], *out[0], *out[1]);
-            });
+            return Apply<2, 2>({lon, lat}, {kPoint, kPoint},
+                               [&gk](const double* in, double* const* out) {
+                                 gk.Forward(in[0], in[1], *out[0], *out[1]);
+                               });
           },
           "lon"_a, "lat"_a,
           "forward(lon, lat) -> (x, y)\n\n"
           "Longitude and latitude (degrees) to easting x and northing y (m). Longitudes are taken "
-          "within 180 degrees of the central meridian (-178 and 182 are the same meridian). NaN for a "
+          "within 180 degrees of the central meridian (-178 and 182 are the same meridian). NaN "
+          "for a "
           "latitude beyond +-90 degrees, and with zone_prefix for an easting outside the zone's "
           "0..1000000 m, which cannot carry the number.")
       .def(
           "inverse",
           [](const GaussKruger& gk, py::handle x, py::handle y) {
-            return Apply<2, 2>({x, y}, {kPoint, kPoint}, [&gk](const double* in, double* const* out) {
-              gk.Inverse(in[0], in[1], *out[0], *out[1]);
-            });
+            return Apply<2, 2>({x, y}, {kPoint, kPoint},
+                               [&gk](const double* in, double* const* out) {
+                                 gk.Inverse(in[0], in[1], *out[0], *out[1]);
+                               });
           },
           "x"_a, "y"_a,
           "inverse(x, y) -> (lon, lat)\n\n"
-          "Easting x and northing y (m) to longitude in [-180, 180] and latitude (degrees). An easting "
-          "of 1000000 m or more in a numbered zone is read as zone-prefixed: NaN when its millions are "
+          "Easting x and northing y (m) to longitude in [-180, 180] and latitude (degrees). An "
+          "easting "
+          "of 1000000 m or more in a numbered zone is read as zone-prefixed: NaN when its millions "
+          "are "
           "not the zone number, as for a point whose latitude would lie beyond +-90 degrees.")
       .def_property_readonly(
           "central_meridian", [](const GaussKruger& gk) { return gk.Zone().GetCentralMeridian(); },
@@ -321,7 +353,8 @@ void BindGeodesy(py::module_& m) {
       .def_property_readonly(
           "ellipsoid", [](const GaussKruger& gk) { return gk.Zone().GetGeoCoordinateSystem(); },
           "The zone's ellipsoid (a copy).")
-      .def_property_readonly("zone", &GaussKruger::ZoneNumber, "The zone number, or None when lon0 was given.")
+      .def_property_readonly("zone", &GaussKruger::ZoneNumber,
+                             "The zone number, or None when lon0 was given.")
       .def_property_readonly("zone_width", &GaussKruger::ZoneWidth,
                              "3 or 6 (degrees) for a numbered zone, None for lon0.")
       .def_property_readonly("zone_prefix", &GaussKruger::ZonePrefix,

@@ -49,7 +49,8 @@ Broadcast BroadcastShapes(const std::vector<DoubleArray>& inputs) {
   return b;
 }
 
-DoubleArray NewOutput(const std::vector<py::ssize_t>& shape, const std::vector<py::ssize_t>& trailing) {
+DoubleArray NewOutput(const std::vector<py::ssize_t>& shape,
+                      const std::vector<py::ssize_t>& trailing) {
   std::vector<py::ssize_t> full = shape;
   full.insert(full.end(), trailing.begin(), trailing.end());
   return DoubleArray(full);

@@ -46,7 +46,8 @@ pybind11::object Apply(const std::array<pybind11::handle, K>& args,
   std::vector<DoubleArray> inputs;
   inputs.reserve(K);
   // Converts what NumPy can convert, and raises NumPy's error for the rest.
-  for (pybind11::handle arg : args) inputs.emplace_back(pybind11::reinterpret_borrow<pybind11::object>(arg));
+  for (pybind11::handle arg : args)
+    inputs.emplace_back(pybind11::reinterpret_borrow<pybind11::object>(arg));
   Broadcast b = BroadcastShapes(inputs);
   std::array<DoubleArray, M> outputs;
   std::array<pybind11::ssize_t, M> width;

@@ -3,6 +3,8 @@
 // Values map as: empty <-> None, string <-> str, number (a double) <-> float,
 // boolean <-> bool, array <-> list, object <-> dict, or Pairs (a list of
 // (key, value) tuples that keeps repeated keys and their order).
+#include "tarnwick/json.h"
+
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "bindings.h"
-#include "tarnwick/json.h"
 #include "text.h"
 
 namespace py = pybind11;
@@ -57,14 +58,16 @@ py::object ObjectToPython(const CMyJsonObj& obj, bool pairs) {
     CHCString key;
     CMyJsonValue* value = nullptr;
     obj.Item(i, key, value);
-    py::str name = FromAnsi(static_cast<const char*>(key), static_cast<std::size_t>(key.GetLength()));
+    py::str name =
+        FromAnsi(static_cast<const char*>(key), static_cast<std::size_t>(key.GetLength()));
     py::object item = value != nullptr ? ValueToPython(*value, pairs) : py::none();
     if (pairs) {
       members.append(py::make_tuple(name, item));
     } else {
       if (dict.contains(name)) {
-        throw py::value_error("repeated key " + py::repr(name).cast<std::string>() +
-                              ": a dict would keep one of its values; loads(..., pairs=True) keeps them all");
+        throw py::value_error(
+            "repeated key " + py::repr(name).cast<std::string>() +
+            ": a dict would keep one of its values; loads(..., pairs=True) keeps them all");
       }
       dict[name] = item;
     }
@@ -87,7 +90,8 @@ bool IsObject(py::handle value) {
 
 void TooDeep() {
   throw py::value_error("more than " + std::to_string(kMaxDepth) +
-                        " nested objects and arrays (or a container that holds itself): the text would not load again");
+                        " nested objects and arrays (or a container that holds itself): the text "
+                        "would not load again");
 }
 
 double NumberFromPython(py::handle value, const WriteOptions& o) {
@@ -102,20 +106,23 @@ double NumberFromPython(py::handle value, const WriteOptions& o) {
   }
   if (!o.allowNan && !std::isfinite(number)) {
     throw py::value_error("the number " + py::repr(value).cast<std::string>() +
-                          " is not finite: it is written as inf or nan and reads back as 0 (allow_nan=True writes it)");
+                          " is not finite: it is written as inf or nan and reads back as 0 "
+                          "(allow_nan=True writes it)");
   }
   return number;
 }
 
 std::unique_ptr<CMyJsonValue> ValueFromPython(py::handle value, const WriteOptions& o, int depth) {
   if (value.is_none()) return std::unique_ptr<CMyJsonValue>(new CMyJsonValue());
-  if (PyBool_Check(value.ptr())) return std::unique_ptr<CMyJsonValue>(new CMyJsonValue(value.ptr() == Py_True));
+  if (PyBool_Check(value.ptr()))
+    return std::unique_ptr<CMyJsonValue>(new CMyJsonValue(value.ptr() == Py_True));
   if (py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value)) {
     return std::unique_ptr<CMyJsonValue>(new CMyJsonValue(ToAnsi(value, "a JSON string").c_str()));
   }
   if (IsObject(value)) {
     if (depth >= kMaxDepth) TooDeep();
-    return std::unique_ptr<CMyJsonValue>(new CMyJsonValue(ObjectFromPython(value, o, depth + 1).release()));
+    return std::unique_ptr<CMyJsonValue>(
+        new CMyJsonValue(ObjectFromPython(value, o, depth + 1).release()));
   }
   if (py::isinstance<py::list>(value) || py::isinstance<py::tuple>(value)) {
     if (depth >= kMaxDepth) TooDeep();
@@ -123,7 +130,8 @@ std::unique_ptr<CMyJsonValue> ValueFromPython(py::handle value, const WriteOptio
     std::vector<std::unique_ptr<CMyJsonValue>> owned;
     owned.reserve(items.size());
     for (py::handle item : items) owned.push_back(ValueFromPython(item, o, depth + 1));
-    if (owned.size() > static_cast<std::size_t>(INT_MAX)) throw py::value_error("too many array items");
+    if (owned.size() > static_cast<std::size_t>(INT_MAX))
+      throw py::value_error("too many array items");
     std::vector<CMyJsonValue*> raw;
     raw.reserve(owned.size());
     for (auto& item : owned) raw.push_back(item.get());
@@ -135,12 +143,14 @@ std::unique_ptr<CMyJsonValue> ValueFromPython(py::handle value, const WriteOptio
       py::hasattr(value, "__float__")) {
     return std::unique_ptr<CMyJsonValue>(new CMyJsonValue(NumberFromPython(value, o)));
   }
-  throw py::type_error("cannot write a value of type " +
-                       py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>() +
-                       " as JSON: use None, bool, int, float, str, bytes, list, tuple, dict or Pairs");
+  throw py::type_error(
+      "cannot write a value of type " +
+      py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>() +
+      " as JSON: use None, bool, int, float, str, bytes, list, tuple, dict or Pairs");
 }
 
-void AddMember(CMyJsonObj* obj, py::handle key, py::handle value, const WriteOptions& o, int depth) {
+void AddMember(CMyJsonObj* obj, py::handle key, py::handle value, const WriteOptions& o,
+               int depth) {
   if (!py::isinstance<py::str>(key) && !py::isinstance<py::bytes>(key)) {
     throw py::type_error("JSON keys must be str or bytes, not " +
                          py::str(py::type::handle_of(key).attr("__name__")).cast<std::string>());
@@ -152,11 +162,13 @@ void AddMember(CMyJsonObj* obj, py::handle key, py::handle value, const WriteOpt
 std::unique_ptr<CMyJsonObj> ObjectFromPython(py::handle value, const WriteOptions& o, int depth) {
   std::unique_ptr<CMyJsonObj> obj(new CMyJsonObj);
   if (py::isinstance<py::dict>(value)) {
-    for (auto item : py::reinterpret_borrow<py::dict>(value)) AddMember(obj.get(), item.first, item.second, o, depth);
+    for (auto item : py::reinterpret_borrow<py::dict>(value))
+      AddMember(obj.get(), item.first, item.second, o, depth);
     return obj;
   }
   for (py::handle member : py::reinterpret_borrow<py::sequence>(value)) {
-    if (!py::isinstance<py::sequence>(member) || py::isinstance<py::str>(member) || py::len(member) != 2) {
+    if (!py::isinstance<py::sequence>(member) || py::isinstance<py::str>(member) ||
+        py::len(member) != 2) {
       throw py::type_error("every member of Pairs must be a (key, value) pair");
     }
     py::sequence pair = py::reinterpret_borrow<py::sequence>(member);
@@ -172,7 +184,8 @@ void BindJson(py::module_& m) {
       "The library's JSON dialect: loads() reads text as the library's reader does, dumps() writes "
       "it byte for byte as the library's writer (CreateJson) does.\n\n"
       "Values: empty <-> None, string <-> str, number <-> float (always a 64-bit double; ints are "
-      "converted), boolean <-> bool, array <-> list (tuples are written as arrays), object <-> dict, "
+      "converted), boolean <-> bool, array <-> list (tuples are written as arrays), object <-> "
+      "dict, "
       "or Pairs, a list of (key, value) tuples that keeps repeated keys and the members' order.";
 
   py::object list = py::module_::import("builtins").attr("list");
@@ -183,7 +196,9 @@ void BindJson(py::module_& m) {
       "object (a plain list is an array).";
   attributes["__module__"] = "tarnwick.json";
   attributes["__slots__"] = py::tuple();
-  g_pairs = py::module_::import("builtins").attr("type")("Pairs", py::make_tuple(list), attributes).release();
+  g_pairs = py::module_::import("builtins")
+                .attr("type")("Pairs", py::make_tuple(list), attributes)
+                .release();
   m.attr("Pairs") = g_pairs;
 
   m.def(
@@ -201,16 +216,19 @@ void BindJson(py::module_& m) {
       },
       "text"_a, "pairs"_a = false,
       "loads(text, pairs=False) -> dict | Pairs\n\n"
-      "Reads an object text of the library's dialect (str, converted to the ANSI code page, or bytes "
+      "Reads an object text of the library's dialect (str, converted to the ANSI code page, or "
+      "bytes "
       "in it) as the library's reader does: lenient about commas, a number is the longest leading "
-      "decimal number of its token, text after the closing brace is not read. Objects become dicts, "
+      "decimal number of its token, text after the closing brace is not read. Objects become "
+      "dicts, "
       "or with pairs=True Pairs lists. Raises ValueError with the reader's message for a text that "
       "does not load, and for a repeated key without pairs=True.");
 
   m.def(
       "dumps",
       [](py::handle value, bool formatted, bool allowNan) {
-        if (!IsObject(value)) throw py::type_error("dumps() writes an object: pass a dict or Pairs");
+        if (!IsObject(value))
+          throw py::type_error("dumps() writes an object: pass a dict or Pairs");
         std::unique_ptr<CMyJsonObj> obj = ObjectFromPython(value, WriteOptions{allowNan}, 1);
         CHCString text;
         {
@@ -222,11 +240,14 @@ void BindJson(py::module_& m) {
       },
       "value"_a, "formatted"_a = false, "allow_nan"_a = false,
       "dumps(value, formatted=False, allow_nan=False) -> str\n\n"
-      "Writes a dict or Pairs exactly as the library's writer does (its text, encoded in the ANSI code "
+      "Writes a dict or Pairs exactly as the library's writer does (its text, encoded in the ANSI "
+      "code "
       "page, is the writer's bytes). Compact: no blanks but one LF after each comma between the "
-      "outermost members; formatted: one member per line, indented by TABs. Numbers as '%.15f' with "
+      "outermost members; formatted: one member per line, indented by TABs. Numbers as '%.15f' "
+      "with "
       "trailing zeros removed (so 1e-16 is written 0). Raises ValueError for a number that is not "
-      "finite (it would read back as 0) unless allow_nan, for more than 1000 levels of nesting, and "
+      "finite (it would read back as 0) unless allow_nan, for more than 1000 levels of nesting, "
+      "and "
       "for text the code page cannot represent; TypeError for other types and non-string keys.");
 }
 

@@ -5,6 +5,8 @@
 // A Model does not change once made (every way of making one is a
 // constructor), so the views it hands out stay valid for as long as they
 // keep the Model alive, which they do through their base.
+#include "model.h"
+
 #include <pybind11/numpy.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "bindings.h"
-#include "model.h"
 #include "tarnwick/gltf.h"
 #include "tarnwick/json.h"
 #include "text.h"
@@ -45,9 +46,10 @@ struct ComponentKind {
   const char* dtype;  // little-endian, as the buffer stores it
   int bytes;
 };
-const ComponentKind kComponents[] = {{CglTFAccessor::eByte, "i1", 1},          {CglTFAccessor::eUnsignedByte, "u1", 1},
-                                     {CglTFAccessor::eShort, "<i2", 2},        {CglTFAccessor::eUnsignedShort, "<u2", 2},
-                                     {CglTFAccessor::eUnsignedInt, "<u4", 4}, {CglTFAccessor::eFloat, "<f4", 4}};
+const ComponentKind kComponents[] = {
+    {CglTFAccessor::eByte, "i1", 1},         {CglTFAccessor::eUnsignedByte, "u1", 1},
+    {CglTFAccessor::eShort, "<i2", 2},       {CglTFAccessor::eUnsignedShort, "<u2", 2},
+    {CglTFAccessor::eUnsignedInt, "<u4", 4}, {CglTFAccessor::eFloat, "<f4", 4}};
 const char* const kTypeNames[] = {"SCALAR", "VEC2", "VEC3", "VEC4", "MAT2", "MAT3", "MAT4"};
 const int kTypeComponents[] = {1, 2, 3, 4, 4, 9, 16};
 
@@ -72,7 +74,8 @@ CglTFAccessor& FindAccessor(const Model& m, py::handle name) {
 }
 
 // Read-only bytes of the model that keep `self` alive.
-py::array View(py::handle self, const py::dtype& dtype, std::vector<py::ssize_t> shape, const void* data) {
+py::array View(py::handle self, const py::dtype& dtype, std::vector<py::ssize_t> shape,
+               const void* data) {
   static const unsigned char kNothing = 0;
   py::array view(dtype, std::move(shape), {}, data != nullptr ? data : &kNothing, self);
   view.attr("flags").attr("writeable") = false;
@@ -86,16 +89,20 @@ py::array AccessorData(py::object self, py::handle name) {
   const ComponentKind* kind = FindComponent(a.DataComponentType());
   const int components = ComponentsOf(a.DataType());
   if (kind == nullptr || components == 0) {
-    throw py::value_error(what + " has component type " + std::to_string(a.DataComponentType()) + " and type " +
-                          std::to_string(a.DataType()) + ", which have no element layout");
+    throw py::value_error(what + " has component type " + std::to_string(a.DataComponentType()) +
+                          " and type " + std::to_string(a.DataType()) +
+                          ", which have no element layout");
   }
   const CglTFBufferView* v = m.model->constBufferViews()->GetBufferView(a.BufferView());
-  if (v == nullptr) throw py::value_error(what + " names the missing buffer view " + FromAnsi(a.BufferView()).cast<std::string>());
+  if (v == nullptr)
+    throw py::value_error(what + " names the missing buffer view " +
+                          FromAnsi(a.BufferView()).cast<std::string>());
   const long long count = a.DataCount(), offset = a.ByteOffset();
   const long long end = offset + count * components * kind->bytes;
   if (count < 0 || offset < 0 || end > v->ByteLen()) {
-    throw py::value_error(what + " does not fit inside its buffer view (" + std::to_string(count) + " elements at byte " +
-                          std::to_string(offset) + ", the view has " + std::to_string(v->ByteLen()) + " bytes)");
+    throw py::value_error(what + " does not fit inside its buffer view (" + std::to_string(count) +
+                          " elements at byte " + std::to_string(offset) + ", the view has " +
+                          std::to_string(v->ByteLen()) + " bytes)");
   }
   std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(count)};
   if (a.DataType() != CglTFAccessor::eScalar) shape.push_back(components);
@@ -111,7 +118,8 @@ py::dict AccessorInfo(const Model& m, py::handle name) {
   info["component_type"] = static_cast<int>(a.DataComponentType());
   info["count"] = a.DataCount();
   const int type = a.DataType();
-  info["type"] = type >= 0 && type <= 6 ? py::object(py::str(kTypeNames[type])) : py::object(py::int_(type));
+  info["type"] =
+      type >= 0 && type <= 6 ? py::object(py::str(kTypeNames[type])) : py::object(py::int_(type));
   const ComponentKind* kind = FindComponent(a.DataComponentType());
   const int components = ComponentsOf(a.DataType());
   for (const char* bound : {"min", "max"}) {
@@ -138,7 +146,8 @@ py::list Names(const Container* c, Item* (Container::*item)(int) const) {
 // ---- The stored form -------------------------------------------------------------------
 
 std::string BytesOf(py::handle data, const char* what) {
-  if (py::isinstance<py::str>(data)) throw py::type_error(std::string(what) + " must be bytes-like, not str");
+  if (py::isinstance<py::str>(data))
+    throw py::type_error(std::string(what) + " must be bytes-like, not str");
   py::buffer buffer = py::reinterpret_borrow<py::buffer>(data);
   py::object bytes = py::module_::import("builtins").attr("bytes")(py::memoryview(buffer));
   return bytes.cast<std::string>();
@@ -149,16 +158,20 @@ std::string BytesOf(py::handle data, const char* what) {
 Model FromStored(py::handle json, py::handle buffer) {
   std::string text = ToAnsi(json, "the scene description");
   std::string data = BytesOf(buffer, "the buffer");
-  if (data.size() > static_cast<std::size_t>(INT_MAX)) throw py::value_error("the buffer has more than 2^31-1 bytes");
+  if (data.size() > static_cast<std::size_t>(INT_MAX))
+    throw py::value_error("the buffer has more than 2^31-1 bytes");
   CMyJsonObj tree;
   Model m;
   bool treeLoaded, loaded = false;
   {
     py::gil_scoped_release release;
     treeLoaded = tree.Load(text.c_str());
-    if (treeLoaded) loaded = m.model->LoadFromJson(&tree, data.data(), static_cast<int>(data.size()));
+    if (treeLoaded)
+      loaded = m.model->LoadFromJson(&tree, data.data(), static_cast<int>(data.size()));
   }
-  if (!treeLoaded) throw py::value_error("the scene description is not JSON of the library's dialect: " + LibraryMessage(tree.GetErrMsg()));
+  if (!treeLoaded)
+    throw py::value_error("the scene description is not JSON of the library's dialect: " +
+                          LibraryMessage(tree.GetErrMsg()));
   if (!loaded) throw py::value_error(LibraryMessage(m.model->GetErrorMsg()));
   return m;
 }
@@ -169,12 +182,15 @@ py::tuple ToStored(const Model& m, bool formatted) {
   CMyJsonObj tree;
   void* data = nullptr;
   int length = 0;
-  if (!m.model->SaveToJson(&tree, data, length)) throw py::value_error("the model's views no longer tile one buffer");
+  if (!m.model->SaveToJson(&tree, data, length))
+    throw py::value_error("the model's views no longer tile one buffer");
   unsigned char* bytes = static_cast<unsigned char*>(data);
   py::bytes buffer(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
   delete[] bytes;
   CHCString text = tree.CreateJson(formatted);
-  return py::make_tuple(py::bytes(static_cast<const char*>(text), static_cast<std::size_t>(text.GetLength())), buffer);
+  return py::make_tuple(
+      py::bytes(static_cast<const char*>(text), static_cast<std::size_t>(text.GetLength())),
+      buffer);
 }
 
 }  // namespace
@@ -204,7 +220,8 @@ void WriteFile(const py::object& path, const py::object& bytes) {
 
 py::object Stem(py::handle stem, const char* suffix) {
   py::object s = py::module_::import("os").attr("fspath")(stem);
-  return s + (py::isinstance<py::bytes>(s) ? py::object(py::bytes(suffix)) : py::object(py::str(suffix)));
+  return s + (py::isinstance<py::bytes>(s) ? py::object(py::bytes(suffix))
+                                           : py::object(py::str(suffix)));
 }
 
 namespace {
@@ -217,19 +234,23 @@ using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>
 FloatArray Vertices(py::handle values, py::ssize_t width, const char* what) {
   FloatArray a(py::reinterpret_borrow<py::object>(values));
   if (a.ndim() != 2 || a.shape(1) != width) {
-    throw py::value_error(std::string(what) + " must have the shape (n, " + std::to_string(width) + ")");
+    throw py::value_error(std::string(what) + " must have the shape (n, " + std::to_string(width) +
+                          ")");
   }
   const float* p = a.data();
   for (py::ssize_t i = 0; i < a.size(); ++i) {
-    if (!std::isfinite(p[i])) throw py::value_error(std::string(what) + " must be finite (as float32)");
+    if (!std::isfinite(p[i]))
+      throw py::value_error(std::string(what) + " must be finite (as float32)");
   }
   return a;
 }
 
-const char* AddView(CHCGeoModel& model, const void* bytes, std::size_t size, CglTFBufferView::ETarget target) {
+const char* AddView(CHCGeoModel& model, const void* bytes, std::size_t size,
+                    CglTFBufferView::ETarget target) {
   unsigned char* copy = new unsigned char[size > 0 ? size : 1];
   if (size > 0) std::memcpy(copy, bytes, size);
-  return model.BufferViews()->AddBufferView(new CglTFBufferView(copy, static_cast<int>(size), true, target));
+  return model.BufferViews()->AddBufferView(
+      new CglTFBufferView(copy, static_cast<int>(size), true, target));
 }
 
 const char* AddFloatAccessor(CHCGeoModel& model, const FloatArray& a, CglTFAccessor::EType type) {
@@ -241,40 +262,46 @@ const char* AddFloatAccessor(CHCGeoModel& model, const FloatArray& a, CglTFAcces
       hi[k] = std::fmax(hi[k], a.data()[i * width + k]);
     }
   }
-  const char* view = AddView(model, a.data(), static_cast<std::size_t>(a.size()) * sizeof(float), CglTFBufferView::eArrayBuffer);
-  return model.Accessors()->AddAccessor(new CglTFAccessor(view, 0, CglTFAccessor::eFloat, static_cast<int>(n), type, lo.data(), hi.data()));
+  const char* view = AddView(model, a.data(), static_cast<std::size_t>(a.size()) * sizeof(float),
+                             CglTFBufferView::eArrayBuffer);
+  return model.Accessors()->AddAccessor(new CglTFAccessor(
+      view, 0, CglTFAccessor::eFloat, static_cast<int>(n), type, lo.data(), hi.data()));
 }
 
 template <class T>
-const char* AddIndexAccessor(CHCGeoModel& model, const std::vector<long long>& indices, CglTFAccessor::EComponentType type) {
+const char* AddIndexAccessor(CHCGeoModel& model, const std::vector<long long>& indices,
+                             CglTFAccessor::EComponentType type) {
   std::vector<T> packed(indices.begin(), indices.end());
   T lo = packed[0], hi = packed[0];
   for (T i : packed) {
     lo = std::min(lo, i);
     hi = std::max(hi, i);
   }
-  const char* view = AddView(model, packed.data(), packed.size() * sizeof(T), CglTFBufferView::eElementArrayBuffer);
-  return model.Accessors()->AddAccessor(
-      new CglTFAccessor(view, 0, type, static_cast<int>(packed.size()), CglTFAccessor::eScalar, &lo, &hi));
+  const char* view = AddView(model, packed.data(), packed.size() * sizeof(T),
+                             CglTFBufferView::eElementArrayBuffer);
+  return model.Accessors()->AddAccessor(new CglTFAccessor(
+      view, 0, type, static_cast<int>(packed.size()), CglTFAccessor::eScalar, &lo, &hi));
 }
 
 std::vector<long long> Indices(py::handle values, py::ssize_t vertices) {
   py::array raw(py::reinterpret_borrow<py::object>(values));
   const char kind = raw.dtype().kind();
-  if (kind != 'i' && kind != 'u' && raw.size() > 0) throw py::value_error("indices must be integers");
+  if (kind != 'i' && kind != 'u' && raw.size() > 0)
+    throw py::value_error("indices must be integers");
   py::array_t<long long, py::array::c_style | py::array::forcecast> a(raw);
   if (a.size() == 0) throw py::value_error("indices must not be empty");
   std::vector<long long> out(a.data(), a.data() + a.size());
   for (long long i : out) {
     if (i < 0 || i >= vertices) {
-      throw py::value_error("index " + std::to_string(i) + " is outside the " + std::to_string(vertices) + " vertices");
+      throw py::value_error("index " + std::to_string(i) + " is outside the " +
+                            std::to_string(vertices) + " vertices");
     }
   }
   return out;
 }
 
-Model FromArrays(py::handle positions, py::handle normals, py::handle texcoords, py::handle indices, int mode,
-                 py::handle material, py::handle matrix) {
+Model FromArrays(py::handle positions, py::handle normals, py::handle texcoords, py::handle indices,
+                 int mode, py::handle material, py::handle matrix) {
   FloatArray p = Vertices(positions, 3, "positions");
   const py::ssize_t n = p.shape(0);
   if (n == 0) throw py::value_error("positions must hold at least one vertex");
@@ -290,8 +317,10 @@ Model FromArrays(py::handle positions, py::handle normals, py::handle texcoords,
   if (!indices.is_none()) index = Indices(indices, n);
   std::vector<double> frame;
   if (!matrix.is_none()) {
-    py::array_t<double, py::array::c_style | py::array::forcecast> m(py::reinterpret_borrow<py::object>(matrix));
-    if (m.size() != 16) throw py::value_error("matrix must hold 16 numbers (column-major, as a glTF node's)");
+    py::array_t<double, py::array::c_style | py::array::forcecast> m(
+        py::reinterpret_borrow<py::object>(matrix));
+    if (m.size() != 16)
+      throw py::value_error("matrix must hold 16 numbers (column-major, as a glTF node's)");
     frame.assign(m.data(), m.data() + 16);
   }
   std::string materialId = material.is_none() ? std::string() : ToAnsi(material, "the material id");
@@ -309,11 +338,14 @@ Model FromArrays(py::handle positions, py::handle normals, py::handle texcoords,
   CglTFMesh* mesh = new CglTFMesh;
   mesh->AddPrimitive(primitive);
   attributes->AddPosition(AddFloatAccessor(model, p, CglTFAccessor::eVec3), "POSITION");
-  if (hasNormals) attributes->AddNormal(AddFloatAccessor(model, nrm, CglTFAccessor::eVec3), "NORMAL");
-  if (hasTexcoords) attributes->AddTexcoord(AddFloatAccessor(model, tex, CglTFAccessor::eVec2), "TEXCOORD_0");
+  if (hasNormals)
+    attributes->AddNormal(AddFloatAccessor(model, nrm, CglTFAccessor::eVec3), "NORMAL");
+  if (hasTexcoords)
+    attributes->AddTexcoord(AddFloatAccessor(model, tex, CglTFAccessor::eVec2), "TEXCOORD_0");
   if (!index.empty()) {
-    primitive->SetIndices(wide ? AddIndexAccessor<unsigned int>(model, index, CglTFAccessor::eUnsignedInt)
-                               : AddIndexAccessor<unsigned short>(model, index, CglTFAccessor::eUnsignedShort));
+    primitive->SetIndices(
+        wide ? AddIndexAccessor<unsigned int>(model, index, CglTFAccessor::eUnsignedInt)
+             : AddIndexAccessor<unsigned short>(model, index, CglTFAccessor::eUnsignedShort));
   }
   primitive->SetMaterial(materialId.c_str());
   primitive->SetMode(static_cast<CglTFPrimitive::EMode>(mode));
@@ -328,27 +360,34 @@ Model FromArrays(py::handle positions, py::handle normals, py::handle texcoords,
 }  // namespace
 
 void BindModel(py::module_& top) {
-  py::class_<Model> model(top, "Model",
-                    "A geometry model: buffer views, accessors, meshes, nodes and a scene over one packed "
-                    "buffer, as the library loads and saves them. A Model does not change once made; its "
-                    "accessor arrays are read-only views of its own bytes and keep it alive.");
+  py::class_<Model> model(
+      top, "Model",
+      "A geometry model: buffer views, accessors, meshes, nodes and a scene over one packed "
+      "buffer, as the library loads and saves them. A Model does not change once made; its "
+      "accessor arrays are read-only views of its own bytes and keep it alive.");
   model.def(py::init<>(), "Model(): an empty model.")
-      .def_static("from_bytes", &FromStored, "json"_a, "buffer"_a,
-                  "Model.from_bytes(json, buffer) -> Model\n\n"
-                  "Loads the stored form: the scene description text (str, or bytes in the ANSI code page) "
-                  "and the packed buffer (bytes-like). ValueError with the library's message when either "
-                  "does not load.")
+      .def_static(
+          "from_bytes", &FromStored, "json"_a, "buffer"_a,
+          "Model.from_bytes(json, buffer) -> Model\n\n"
+          "Loads the stored form: the scene description text (str, or bytes in the ANSI code page) "
+          "and the packed buffer (bytes-like). ValueError with the library's message when either "
+          "does not load.")
       .def_static(
           "load",
-          [](py::handle stem) { return FromStored(ReadFile(Stem(stem, ".json")), ReadFile(Stem(stem, ".bin"))); },
+          [](py::handle stem) {
+            return FromStored(ReadFile(Stem(stem, ".json")), ReadFile(Stem(stem, ".bin")));
+          },
           "stem"_a,
           "Model.load(stem) -> Model\n\n"
-          "Loads STEM.json and STEM.bin, the files the tool's model commands read and write. OSError "
+          "Loads STEM.json and STEM.bin, the files the tool's model commands read and write. "
+          "OSError "
           "when a file cannot be read, ValueError when they do not load.")
       .def("to_bytes", &ToStored, "formatted"_a = true,
            "to_bytes(formatted=True) -> (bytes, bytes)\n\n"
-           "The stored form: the scene description text as the library's writer makes it (formatted, "
-           "as the tool writes STEM.json, or compact) and the packed buffer. ValueError when the views "
+           "The stored form: the scene description text as the library's writer makes it "
+           "(formatted, "
+           "as the tool writes STEM.json, or compact) and the packed buffer. ValueError when the "
+           "views "
            "no longer tile one buffer.")
       .def(
           "save",
@@ -356,75 +395,105 @@ void BindModel(py::module_& top) {
             py::tuple stored = ToStored(m, formatted);
             WriteFile(Stem(stem, ".json"), stored[0]);
             WriteFile(Stem(stem, ".bin"), stored[1]);
-            for (const auto& file : m.sideFiles) WriteFile(Stem(stem, file.first.c_str()), py::bytes(file.second));
+            for (const auto& file : m.sideFiles)
+              WriteFile(Stem(stem, file.first.c_str()), py::bytes(file.second));
           },
           "stem"_a, "formatted"_a = true,
-          "save(stem, formatted=True): writes STEM.json and STEM.bin (and the tables of an import).")
-      .def_static("from_arrays", &FromArrays, "positions"_a, "normals"_a = py::none(), "texcoords"_a = py::none(),
-                  "indices"_a = py::none(), "mode"_a = 4, "material"_a = py::none(), "matrix"_a = py::none(),
-                  "Model.from_arrays(positions, normals=None, texcoords=None, indices=None, mode=4, "
-                  "material=None, matrix=None) -> Model\n\n"
-                  "A model of one mesh with one primitive in one node, with the library's ids (bv_0, "
-                  "ar_0, mesh_0, node_0, ...). positions and normals are (n, 3) arrays, texcoords (n, 2), "
-                  "stored as float32 (m for positions when the model is in metres); indices any integer "
-                  "array of vertex numbers, stored as uint16, or as uint32 once an index reaches 65535; mode the "
-                  "glTF primitive mode (4: triangles); material the material id; matrix the node's 16 "
-                  "values, column-major (for example enu_matrix(...).T.ravel()). Positions, normals and "
-                  "texture coordinates get min and max. ValueError for wrong shapes, non-finite values or "
-                  "indices outside the vertices.")
+          "save(stem, formatted=True): writes STEM.json and STEM.bin (and the tables of an "
+          "import).")
+      .def_static(
+          "from_arrays", &FromArrays, "positions"_a, "normals"_a = py::none(),
+          "texcoords"_a = py::none(), "indices"_a = py::none(), "mode"_a = 4,
+          "material"_a = py::none(), "matrix"_a = py::none(),
+          "Model.from_arrays(positions, normals=None, texcoords=None, indices=None, mode=4, "
+          "material=None, matrix=None) -> Model\n\n"
+          "A model of one mesh with one primitive in one node, with the library's ids (bv_0, "
+          "ar_0, mesh_0, node_0, ...). positions and normals are (n, 3) arrays, texcoords (n, 2), "
+          "stored as float32 (m for positions when the model is in metres); indices any integer "
+          "array of vertex numbers, stored as uint16, or as uint32 once an index reaches 65535; "
+          "mode the "
+          "glTF primitive mode (4: triangles); material the material id; matrix the node's 16 "
+          "values, column-major (for example enu_matrix(...).T.ravel()). Positions, normals and "
+          "texture coordinates get min and max. ValueError for wrong shapes, non-finite values or "
+          "indices outside the vertices.")
       .def_property_readonly(
-          "buffer_views", [](const Model& m) { return Names(m.model->constBufferViews(), &TarnwickLib::CglTFBufferViews::Item); },
+          "buffer_views",
+          [](const Model& m) {
+            return Names(m.model->constBufferViews(), &TarnwickLib::CglTFBufferViews::Item);
+          },
           "Ids of the buffer views, in buffer order.")
       .def_property_readonly(
-          "accessors", [](const Model& m) { return Names(m.model->constAccessors(), &TarnwickLib::CglTFAccessors::Item); },
+          "accessors",
+          [](const Model& m) {
+            return Names(m.model->constAccessors(), &TarnwickLib::CglTFAccessors::Item);
+          },
           "Ids of the accessors.")
       .def_property_readonly(
-          "meshes", [](const Model& m) { return Names(m.model->constMeshes(), &TarnwickLib::CglTFMeshes::Item); },
+          "meshes",
+          [](const Model& m) {
+            return Names(m.model->constMeshes(), &TarnwickLib::CglTFMeshes::Item);
+          },
           "Ids of the meshes.")
       .def_property_readonly(
-          "nodes", [](const Model& m) { return Names(m.model->constNodes(), &TarnwickLib::CglTFNodes::Item); },
+          "nodes",
+          [](const Model& m) {
+            return Names(m.model->constNodes(), &TarnwickLib::CglTFNodes::Item);
+          },
           "Ids of the nodes.")
       .def_property_readonly(
           "scene",
           [](const Model& m) {
             py::list ids;
-            for (int i = 0; i < m.model->constScene()->Count(); ++i) ids.append(FromAnsi(m.model->constScene()->Item(i)));
+            for (int i = 0; i < m.model->constScene()->Count(); ++i)
+              ids.append(FromAnsi(m.model->constScene()->Item(i)));
             return ids;
           },
           "Ids of the scene's root nodes.")
       .def("accessor", &AccessorData, "id"_a,
            "accessor(id) -> numpy.ndarray\n\n"
-           "The accessor's elements as a read-only view of the model's buffer (no copy): shape (count,) "
-           "for SCALAR, else (count, components) with a matrix's components column-major; dtype from "
-           "the component type (int8, uint8, int16, uint16, uint32, float32, little-endian). Ids match "
-           "ignoring case. KeyError for an unknown id, ValueError when the accessor does not fit its view.")
+           "The accessor's elements as a read-only view of the model's buffer (no copy): shape "
+           "(count,) "
+           "for SCALAR, else (count, components) with a matrix's components column-major; dtype "
+           "from "
+           "the component type (int8, uint8, int16, uint16, uint32, float32, little-endian). Ids "
+           "match "
+           "ignoring case. KeyError for an unknown id, ValueError when the accessor does not fit "
+           "its view.")
       .def("accessor_info", &AccessorInfo, "id"_a,
-           "accessor_info(id) -> dict: buffer_view, byte_offset (bytes), component_type (5120..5126), "
+           "accessor_info(id) -> dict: buffer_view, byte_offset (bytes), component_type "
+           "(5120..5126), "
            "count (elements), type ('SCALAR' .. 'MAT4') and min and max (lists, or None).")
       .def(
           "buffer_view",
           [](py::object self, py::handle name) {
             const Model& m = self.cast<const Model&>();
-            const CglTFBufferView* v = m.model->constBufferViews()->GetBufferView(ToAnsi(name, "the view id").c_str());
-            if (v == nullptr) throw py::key_error("no buffer view " + py::repr(name).cast<std::string>());
-            return View(self, py::dtype("u1"), {static_cast<py::ssize_t>(v->ByteLen() > 0 ? v->ByteLen() : 0)}, v->Data());
+            const CglTFBufferView* v =
+                m.model->constBufferViews()->GetBufferView(ToAnsi(name, "the view id").c_str());
+            if (v == nullptr)
+              throw py::key_error("no buffer view " + py::repr(name).cast<std::string>());
+            return View(self, py::dtype("u1"),
+                        {static_cast<py::ssize_t>(v->ByteLen() > 0 ? v->ByteLen() : 0)}, v->Data());
           },
-          "id"_a, "buffer_view(id) -> numpy.ndarray: the view's bytes (uint8), a read-only view without a copy.")
+          "id"_a,
+          "buffer_view(id) -> numpy.ndarray: the view's bytes (uint8), a read-only view without a "
+          "copy.")
       .def_property_readonly(
           "tables",
           [](const Model& m) {
             py::dict tables;
-            for (const auto& file : m.sideFiles) tables[py::str(file.first)] = py::bytes(file.second);
+            for (const auto& file : m.sideFiles)
+              tables[py::str(file.first)] = py::bytes(file.second);
             return tables;
           },
-          "The batch and feature tables an import found, as the files the tool's model import writes "
+          "The batch and feature tables an import found, as the files the tool's model import "
+          "writes "
           "beside the model: {suffix: bytes} ('.tables.json', '.tables.0.bin', ...); save() writes "
           "them too. Empty for other models.")
       .def("__repr__", [](const Model& m) {
-        return "<tarnwick.Model: " + std::to_string(m.model->constBufferViews()->Count()) + " buffer views, " +
-               std::to_string(m.model->constAccessors()->Count()) + " accessors, " +
-               std::to_string(m.model->constMeshes()->Count()) + " meshes, " + std::to_string(m.model->constNodes()->Count()) +
-               " nodes>";
+        return "<tarnwick.Model: " + std::to_string(m.model->constBufferViews()->Count()) +
+               " buffer views, " + std::to_string(m.model->constAccessors()->Count()) +
+               " accessors, " + std::to_string(m.model->constMeshes()->Count()) + " meshes, " +
+               std::to_string(m.model->constNodes()->Count()) + " nodes>";
       });
   BindModelInterchange(model);
 }

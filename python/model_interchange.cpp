@@ -25,8 +25,9 @@ Model Import(py::handle path, bool allowOutsideFiles) {
   py::object fspath = os.attr("fspath")(path);
   py::object bytes = ReadFile(fspath);
   std::string name = os.attr("fsencode")(fspath).cast<std::string>();
-  std::string dir = os.attr("fsencode")(os.attr("path").attr("dirname")(os.attr("path").attr("abspath")(fspath)))
-                        .cast<std::string>();
+  std::string dir =
+      os.attr("fsencode")(os.attr("path").attr("dirname")(os.attr("path").attr("abspath")(fspath)))
+          .cast<std::string>();
   std::string content = bytes.cast<std::string>();
   tarnwick_interchange::ImportOptions options;
   options.allowOutsideFiles = allowOutsideFiles;
@@ -38,7 +39,8 @@ Model Import(py::handle path, bool allowOutsideFiles) {
     throw py::value_error(e.what());
   }
   Model m = FromStored(py::bytes(result.json), py::bytes(result.buffer));
-  for (const tarnwick_interchange::SideFile& file : result.sideFiles) m.sideFiles.emplace_back(file.suffix, file.bytes);
+  for (const tarnwick_interchange::SideFile& file : result.sideFiles)
+    m.sideFiles.emplace_back(file.suffix, file.bytes);
   Warn(result.warnings);
   return m;
 }
@@ -64,16 +66,18 @@ py::bytes Export(const Model& m, int version, bool binary) {
 
 void BindModelInterchange(py::class_<Model>& model) {
   model
-      .def_static("import_file", &Import, "path"_a, "allow_outside_files"_a = false,
-                  "Model.import_file(path, allow_outside_files=False) -> Model\n\n"
-                  "Imports a glTF 1.0 or 2.0 asset (.gltf, .glb) or tile content (.b3dm, .i3dm, .cmpt) as "
-                  "the tool's model import does; files its URIs name must lie inside its folder unless "
-                  "allow_outside_files. What the model cannot hold comes as UserWarning, batch and feature "
-                  "tables in Model.tables. OSError when the file cannot be read, ValueError when it cannot "
-                  "be imported.")
+      .def_static(
+          "import_file", &Import, "path"_a, "allow_outside_files"_a = false,
+          "Model.import_file(path, allow_outside_files=False) -> Model\n\n"
+          "Imports a glTF 1.0 or 2.0 asset (.gltf, .glb) or tile content (.b3dm, .i3dm, .cmpt) as "
+          "the tool's model import does; files its URIs name must lie inside its folder unless "
+          "allow_outside_files. What the model cannot hold comes as UserWarning, batch and feature "
+          "tables in Model.tables. OSError when the file cannot be read, ValueError when it cannot "
+          "be imported.")
       .def("export_bytes", &Export, "gltf_version"_a = 2, "binary"_a = true,
            "export_bytes(gltf_version=2, binary=True) -> bytes\n\n"
-           "The model as a glTF file, 2.0 or 1.0: a GLB, or a .gltf text with the buffer inside as a data "
+           "The model as a glTF file, 2.0 or 1.0: a GLB, or a .gltf text with the buffer inside as "
+           "a data "
            "URI. Changes the export makes come as UserWarning. ValueError for a model with broken "
            "references.")
       .def(
@@ -90,7 +94,8 @@ void BindModelInterchange(py::class_<Model>& model) {
             WriteFile(fspath, Export(m, version, glb));
           },
           "path"_a, "gltf_version"_a = 2, "binary"_a = py::none(),
-          "export(path, gltf_version=2, binary=None): writes export_bytes() to path; binary None means a "
+          "export(path, gltf_version=2, binary=None): writes export_bytes() to path; binary None "
+          "means a "
           "GLB unless the path ends in .gltf.");
 }
 

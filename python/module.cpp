@@ -12,14 +12,17 @@ PYBIND11_MODULE(_tarnwick, m) {
   m.def(
       "set_ansi_code_page",
       [](int codePage) {
-        if (!TarnwickLib::SetAnsiCodePage(codePage)) throw py::value_error("the code page must be 65001 or 936");
+        if (!TarnwickLib::SetAnsiCodePage(codePage))
+          throw py::value_error("the code page must be 65001 or 936");
       },
       py::arg("code_page"),
       "set_ansi_code_page(code_page): the code page of the library's 8-bit text, 65001 (UTF-8, the "
-      "module's default) or 936 (GBK). Python str is converted to and from it; bytes pass unchanged. "
+      "module's default) or 936 (GBK). Python str is converted to and from it; bytes pass "
+      "unchanged. "
       "Set it before making models, JSON text or package strings.");
-  m.def("ansi_code_page", &TarnwickLib::GetAnsiCodePage,
-        "ansi_code_page() -> int: the current code page of the library's 8-bit text (65001 or 936).");
+  m.def(
+      "ansi_code_page", &TarnwickLib::GetAnsiCodePage,
+      "ansi_code_page() -> int: the current code page of the library's 8-bit text (65001 or 936).");
 
   py::module_ geodesy = m.def_submodule("geodesy");
   tarnwick_python::BindGeodesy(geodesy);

@@ -37,13 +37,13 @@ py::str SegmentFromAnsi(const char* text, std::size_t size) {
   std::vector<wchar_t> wide;
   std::vector<char> utf8;
   if (Convert(Ansi2Unicode, segment.c_str(), &wide) && Convert(Unicode2UTF8, wide.data(), &utf8)) {
-    PyObject* s = PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(std::strlen(utf8.data())),
-                                       "replace");
+    PyObject* s = PyUnicode_DecodeUTF8(
+        utf8.data(), static_cast<Py_ssize_t>(std::strlen(utf8.data())), "replace");
     if (s == nullptr) throw py::error_already_set();
     return py::reinterpret_steal<py::str>(s);
   }
-  PyObject* s = PyUnicode_Decode(segment.data(), static_cast<Py_ssize_t>(segment.size()), CodecName(),
-                                 "replace");
+  PyObject* s = PyUnicode_Decode(segment.data(), static_cast<Py_ssize_t>(segment.size()),
+                                 CodecName(), "replace");
   if (s == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(s);
 }
@@ -93,7 +93,9 @@ py::str FromAnsi(const char* text, std::size_t size) {
   return py::str("\0", 1).attr("join")(parts);
 }
 
-py::str FromAnsi(const char* text) { return FromAnsi(text, text != nullptr ? std::strlen(text) : 0); }
+py::str FromAnsi(const char* text) {
+  return FromAnsi(text, text != nullptr ? std::strlen(text) : 0);
+}
 
 std::string LibraryMessage(const char* text) {
   if (text == nullptr) return std::string();

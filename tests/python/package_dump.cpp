@@ -46,15 +46,24 @@ bool ReadOne(IPackageReadWrite* s, const std::string& code) {
   long long ll = 0;
   char c = 0;
   switch (std::atoi(code.c_str())) {
-    case 1: return s->ReadValue1(&i) && std::printf("%d\n", i) > 0;
-    case 2: return s->ReadValue2(&byte) && std::printf("%u\n", byte) > 0;
-    case 3: return s->ReadValue3(&f) && std::printf("%.9g\n", f) > 0;
-    case 4: return s->ReadValue4(&d) && std::printf("%.17g\n", d) > 0;
-    case 5: return s->ReadValue5(&i) && std::printf("%d\n", i) > 0;
-    case 7: return s->ReadValue7(&u) && std::printf("%u\n", u) > 0;
-    case 8: return s->ReadValue8(&ll) && std::printf("%lld\n", ll) > 0;
-    case 9: return s->ReadValue9(&c) && std::printf("%d\n", static_cast<signed char>(c)) > 0;
-    case 10: return s->ReadValue10(&i) && std::printf("%d\n", i) > 0;
+    case 1:
+      return s->ReadValue1(&i) && std::printf("%d\n", i) > 0;
+    case 2:
+      return s->ReadValue2(&byte) && std::printf("%u\n", byte) > 0;
+    case 3:
+      return s->ReadValue3(&f) && std::printf("%.9g\n", f) > 0;
+    case 4:
+      return s->ReadValue4(&d) && std::printf("%.17g\n", d) > 0;
+    case 5:
+      return s->ReadValue5(&i) && std::printf("%d\n", i) > 0;
+    case 7:
+      return s->ReadValue7(&u) && std::printf("%u\n", u) > 0;
+    case 8:
+      return s->ReadValue8(&ll) && std::printf("%lld\n", ll) > 0;
+    case 9:
+      return s->ReadValue9(&c) && std::printf("%d\n", static_cast<signed char>(c)) > 0;
+    case 10:
+      return s->ReadValue10(&i) && std::printf("%d\n", i) > 0;
   }
   return false;
 }
