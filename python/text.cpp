@@ -33,6 +33,13 @@ bool Convert(int (*convert)(const From*, To*, int), const From* in, std::vector<
 
 // One NUL-free segment of ANSI text as str.
 py::str SegmentFromAnsi(const char* text, std::size_t size) {
+  if (TarnwickLib::GetAnsiCodePage() == 65001) {
+    // The library's conversion of valid UTF-8 is the identity, and invalid
+    // bytes take the fallback below: decode them directly.
+    PyObject* s = PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(size), "replace");
+    if (s == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(s);
+  }
   std::string segment(text, size);
   std::vector<wchar_t> wide;
   std::vector<char> utf8;
@@ -65,6 +72,9 @@ std::string ToAnsi(py::handle text, const char* what) {
   if (utf8.find('\0') != std::string::npos) {
     throw py::value_error(std::string(what) + " holds a NUL character");
   }
+  // UTF-8 to UTF-8 through wide text is the identity on the valid UTF-8 that
+  // every str encodes to: skip the copies (four bytes a character each way).
+  if (TarnwickLib::GetAnsiCodePage() == 65001) return utf8;
   if (utf8.size() >= static_cast<std::size_t>(INT_MAX / 4)) {
     throw py::value_error(std::string(what) + " is too long for the library's conversions");
   }
