@@ -223,7 +223,7 @@ void BindGeodesy(py::module_& m) {
 
   m.def(
       "to_ecef",
-      [](py::handle lon, py::handle lat, py::handle h, const CGeoCoordinateSystem& cs) {
+      [](py::object lon, py::object lat, py::object h, const CGeoCoordinateSystem& cs) {
         return Apply<3, 3>(
             {lon, lat, h}, {kPoint, kPoint, kPoint}, [cs](const double* in, double* const* out) {
               if (!(std::fabs(in[1]) <= 90)) {
@@ -242,7 +242,7 @@ void BindGeodesy(py::module_& m) {
 
   m.def(
       "from_ecef",
-      [](py::handle x, py::handle y, py::handle z, const CGeoCoordinateSystem& cs) {
+      [](py::object x, py::object y, py::object z, const CGeoCoordinateSystem& cs) {
         return Apply<3, 3>(
             {x, y, z}, {kPoint, kPoint, kPoint}, [cs](const double* in, double* const* out) {
               CGeoCoordinateSystem::ECI2LonLat(in[0], in[1], in[2], *out[0], *out[1], *out[2], cs);
@@ -258,7 +258,7 @@ void BindGeodesy(py::module_& m) {
 
   m.def(
       "enu_matrix",
-      [](py::handle lon, py::handle lat, py::handle h, const CGeoCoordinateSystem& cs,
+      [](py::object lon, py::object lat, py::object h, const CGeoCoordinateSystem& cs,
          bool withOrigin) {
         return Apply<3, 1>(
             {lon, lat, h}, {kMatrix}, [cs, withOrigin](const double* in, double* const* out) {
@@ -310,7 +310,7 @@ void BindGeodesy(py::module_& m) {
            "writes them. Raises ValueError for anything else.")
       .def(
           "forward",
-          [](const GaussKruger& gk, py::handle lon, py::handle lat) {
+          [](const GaussKruger& gk, py::object lon, py::object lat) {
             return Apply<2, 2>({lon, lat}, {kPoint, kPoint},
                                [&gk](const double* in, double* const* out) {
                                  gk.Forward(in[0], in[1], *out[0], *out[1]);
@@ -325,7 +325,7 @@ void BindGeodesy(py::module_& m) {
           "0..1000000 m, which cannot carry the number.")
       .def(
           "inverse",
-          [](const GaussKruger& gk, py::handle x, py::handle y) {
+          [](const GaussKruger& gk, py::object x, py::object y) {
             return Apply<2, 2>({x, y}, {kPoint, kPoint},
                                [&gk](const double* in, double* const* out) {
                                  gk.Inverse(in[0], in[1], *out[0], *out[1]);

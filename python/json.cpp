@@ -203,7 +203,7 @@ void BindJson(py::module_& m) {
 
   m.def(
       "loads",
-      [](py::handle text, bool pairs) {
+      [](py::object text, bool pairs) {
         std::string bytes = ToAnsi(text, "the JSON text");
         CMyJsonObj obj;
         bool loaded;
@@ -226,7 +226,7 @@ void BindJson(py::module_& m) {
 
   m.def(
       "dumps",
-      [](py::handle value, bool formatted, bool allowNan) {
+      [](py::object value, bool formatted, bool allowNan) {
         if (!IsObject(value))
           throw py::type_error("dumps() writes an object: pass a dict or Pairs");
         std::unique_ptr<CMyJsonObj> obj = ObjectFromPython(value, WriteOptions{allowNan}, 1);

@@ -82,7 +82,7 @@ py::array View(py::handle self, const py::dtype& dtype, std::vector<py::ssize_t>
   return view;
 }
 
-py::array AccessorData(py::object self, py::handle name) {
+py::array AccessorData(py::object self, py::object name) {
   const Model& m = self.cast<const Model&>();
   const CglTFAccessor& a = FindAccessor(m, name);
   std::string what = "accessor " + py::repr(name).cast<std::string>();
@@ -110,7 +110,7 @@ py::array AccessorData(py::object self, py::handle name) {
   return View(self, py::dtype(kind->dtype), shape, end > 0 ? bytes + offset : nullptr);
 }
 
-py::dict AccessorInfo(const Model& m, py::handle name) {
+py::dict AccessorInfo(const Model& m, py::object name) {
   const CglTFAccessor& a = FindAccessor(m, name);
   py::dict info;
   info["buffer_view"] = FromAnsi(a.BufferView());
@@ -155,7 +155,7 @@ std::string BytesOf(py::handle data, const char* what) {
 
 }  // namespace
 
-Model FromStored(py::handle json, py::handle buffer) {
+Model FromStored(py::object json, py::object buffer) {
   std::string text = ToAnsi(json, "the scene description");
   std::string data = BytesOf(buffer, "the buffer");
   if (data.size() > static_cast<std::size_t>(INT_MAX))
@@ -300,8 +300,8 @@ std::vector<long long> Indices(py::handle values, py::ssize_t vertices) {
   return out;
 }
 
-Model FromArrays(py::handle positions, py::handle normals, py::handle texcoords, py::handle indices,
-                 int mode, py::handle material, py::handle matrix) {
+Model FromArrays(py::object positions, py::object normals, py::object texcoords, py::object indices,
+                 int mode, py::object material, py::object matrix) {
   FloatArray p = Vertices(positions, 3, "positions");
   const py::ssize_t n = p.shape(0);
   if (n == 0) throw py::value_error("positions must hold at least one vertex");
@@ -374,7 +374,7 @@ void BindModel(py::module_& top) {
           "does not load.")
       .def_static(
           "load",
-          [](py::handle stem) {
+          [](py::object stem) {
             return FromStored(ReadFile(Stem(stem, ".json")), ReadFile(Stem(stem, ".bin")));
           },
           "stem"_a,
@@ -391,7 +391,7 @@ void BindModel(py::module_& top) {
            "no longer tile one buffer.")
       .def(
           "save",
-          [](const Model& m, py::handle stem, bool formatted) {
+          [](const Model& m, py::object stem, bool formatted) {
             py::tuple stored = ToStored(m, formatted);
             WriteFile(Stem(stem, ".json"), stored[0]);
             WriteFile(Stem(stem, ".bin"), stored[1]);
@@ -465,7 +465,7 @@ void BindModel(py::module_& top) {
            "count (elements), type ('SCALAR' .. 'MAT4') and min and max (lists, or None).")
       .def(
           "buffer_view",
-          [](py::object self, py::handle name) {
+          [](py::object self, py::object name) {
             const Model& m = self.cast<const Model&>();
             const CglTFBufferView* v =
                 m.model->constBufferViews()->GetBufferView(ToAnsi(name, "the view id").c_str());

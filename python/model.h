@@ -20,7 +20,7 @@ struct Model {
 
 // Loads the stored form (text: str or bytes; buffer: bytes-like). Throws
 // ValueError with the library's message.
-Model FromStored(pybind11::handle json, pybind11::handle buffer);
+Model FromStored(pybind11::object json, pybind11::object buffer);
 
 // Whole files through Python's own I/O, so that failures are its OSErrors.
 pybind11::object ReadFile(const pybind11::object& path);

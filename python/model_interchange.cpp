@@ -20,7 +20,7 @@ void Warn(const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1);
 }
 
-Model Import(py::handle path, bool allowOutsideFiles) {
+Model Import(py::object path, bool allowOutsideFiles) {
   py::module_ os = py::module_::import("os");
   py::object fspath = os.attr("fspath")(path);
   py::object bytes = ReadFile(fspath);
@@ -82,7 +82,7 @@ void BindModelInterchange(py::class_<Model>& model) {
            "references.")
       .def(
           "export",
-          [](const Model& m, py::handle path, int version, py::object binary) {
+          [](const Model& m, py::object path, int version, py::object binary) {
             py::object fspath = py::module_::import("os").attr("fspath")(path);
             bool glb;
             if (binary.is_none()) {

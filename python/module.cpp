@@ -24,6 +24,9 @@ PYBIND11_MODULE(_tarnwick, m) {
       "ansi_code_page", &TarnwickLib::GetAnsiCodePage,
       "ansi_code_page() -> int: the current code page of the library's 8-bit text (65001 or 936).");
 
+  // Classes and submodules are named as users reach them (tarnwick.geodesy,
+  // tarnwick.Model), not after the extension that defines them.
+  m.attr("__name__") = "tarnwick";
   py::module_ geodesy = m.def_submodule("geodesy");
   tarnwick_python::BindGeodesy(geodesy);
   py::module_ json = m.def_submodule("json");
@@ -31,4 +34,5 @@ PYBIND11_MODULE(_tarnwick, m) {
   py::module_ package = m.def_submodule("package");
   tarnwick_python::BindPackage(package);
   tarnwick_python::BindModel(m);
+  m.attr("__name__") = "tarnwick._tarnwick";
 }

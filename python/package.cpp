@@ -222,13 +222,13 @@ void BindPackage(py::module_& m) {
            "position is then past what was there).")
       .def(
           "write_value1",
-          [](Stream& s, py::handle v) {
+          [](Stream& s, py::object v) {
             s.Get().WriteValue1(static_cast<int>(IntIn(v, INT_MIN, INT_MAX, "value1")));
           },
           "v"_a, "write_value1(v): a 32-bit signed integer, 4 bytes little-endian.")
       .def(
           "write_value2",
-          [](Stream& s, py::handle v) {
+          [](Stream& s, py::object v) {
             s.Get().WriteValue2(static_cast<int>(IntIn(v, INT_MIN, INT_MAX, "value2")));
           },
           "v"_a,
@@ -244,13 +244,13 @@ void BindPackage(py::module_& m) {
           "write_value4(v): a 64-bit double, 8 bytes.")
       .def(
           "write_value5",
-          [](Stream& s, py::handle v) {
+          [](Stream& s, py::object v) {
             s.Get().WriteValue5(static_cast<int>(IntIn(v, INT_MIN, INT_MAX, "value5")));
           },
           "v"_a, "write_value5(v): a 32-bit signed integer, 4 bytes.")
       .def(
           "write_string",
-          [](Stream& s, py::handle text) {
+          [](Stream& s, py::object text) {
             s.Get().WriteString(CString(ToAnsi(text, "the string").c_str()));
           },
           "text"_a,
@@ -262,26 +262,26 @@ void BindPackage(py::module_& m) {
           "given.")
       .def(
           "write_value7",
-          [](Stream& s, py::handle v) {
+          [](Stream& s, py::object v) {
             s.Get().WriteValue7(static_cast<unsigned int>(UIntIn(v, UINT_MAX, "value7")));
           },
           "v"_a, "write_value7(v): a 32-bit unsigned integer, 4 bytes.")
       .def(
           "write_value8",
-          [](Stream& s, py::handle v) {
+          [](Stream& s, py::object v) {
             s.Get().WriteValue8(IntIn(v, LLONG_MIN, LLONG_MAX, "value8"));
           },
           "v"_a, "write_value8(v): a 64-bit signed integer, 8 bytes.")
       .def(
           "write_value9",
-          [](Stream& s, py::handle v) {
+          [](Stream& s, py::object v) {
             s.Get().WriteValue9(static_cast<char>(
                 static_cast<unsigned char>(IntIn(v, -128, 255, "value9") & 0xFF)));
           },
           "v"_a, "write_value9(v): one byte, -128..255 (read back as -128..127).")
       .def(
           "write_value10",
-          [](Stream& s, py::handle v) {
+          [](Stream& s, py::object v) {
             s.Get().WriteValue10(static_cast<int>(IntIn(v, INT_MIN, INT_MAX, "value10")));
           },
           "v"_a, "write_value10(v): a 32-bit signed integer, 4 bytes.")
