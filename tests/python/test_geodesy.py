@@ -172,3 +172,27 @@ def test_bad_arguments():
         g.to_ecef("east", 0)
     with pytest.raises(TypeError):
         g.to_ecef(0, 0, 0, ellipsoid="WGS84")
+
+
+def test_the_gil_is_released_while_converting():
+    """Another thread runs Python code while a conversion is under way: with
+    the GIL held it could only run once the conversion had returned."""
+    import threading
+    import time
+
+    lon = np.linspace(110, 124, 4_000_000)
+    zone = g.GaussKruger(lon0=117)
+    started, times = threading.Event(), {}
+
+    def convert():
+        started.set()
+        zone.forward(lon, 35.0)
+        times["done"] = time.perf_counter()
+
+    worker = threading.Thread(target=convert)
+    worker.start()
+    started.wait()
+    time.sleep(0.005)  # let the worker enter the conversion
+    times["main"] = time.perf_counter()
+    worker.join()
+    assert times["main"] < times["done"]
