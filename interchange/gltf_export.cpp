@@ -129,8 +129,10 @@ class Exporter {
       meshIndex_[mesh] = static_cast<int>(meshIndex_.size());
       keptMeshes_.push_back(mesh);
       for (int p = 0; p < mesh->Count(); ++p) {
-        std::string id =
-            *mesh->Item(p)->Material() != '\0' ? Utf8(mesh->Item(p)->Material()) : kDefaultMaterial;
+        // glTF 1.0 asks every primitive for a material; 2.0 has a default.
+        bool none = *mesh->Item(p)->Material() == '\0';
+        if (none && options_.gltfVersion == 2) continue;
+        std::string id = none ? kDefaultMaterial : Utf8(mesh->Item(p)->Material());
         if (materialIndex_.count(id) == 0) {
           materialIndex_[id] = static_cast<int>(materials_.size());
           materials_.push_back(id);
@@ -305,7 +307,7 @@ class Exporter {
     }
     if (version == 1) {
       j["material"] = material;
-    } else {
+    } else if (*primitive.Material() != '\0') {
       j["material"] = materialIndex_[material];
     }
     j["mode"] = static_cast<int>(primitive.Mode());

@@ -44,6 +44,31 @@ class TreeWriter {
   std::string where_;
 };
 
+void CheckNames(const ImportModel& model, const TreeWriter& w) {
+  for (const ImportAccessor& a : model.accessors) {
+    w.Text(a.id);
+    w.Text(a.view);
+  }
+  for (const ImportView& v : model.views) w.Text(v.id);
+  for (const ImportMesh& m : model.meshes) {
+    w.Text(m.id);
+    for (const ImportPrimitive& p : m.primitives) {
+      for (const auto& a : p.attributes) {
+        w.Text(a.first);
+        w.Text(a.second);
+      }
+      w.Text(p.indices);
+      w.Text(p.material);
+    }
+  }
+  for (const ImportNode& n : model.nodes) {
+    w.Text(n.id);
+    for (const std::string& c : n.children) w.Text(c);
+    for (const std::string& m : n.meshes) w.Text(m);
+  }
+  for (const std::string& r : model.roots) w.Text(r);
+}
+
 }  // namespace
 
 std::string ImportModel::UniqueId(const std::string& kind, const std::string& base) const {
@@ -120,6 +145,9 @@ std::vector<std::string> LossList::Lines() const {
 
 std::unique_ptr<CMyJsonObj> StoredTree(const ImportModel& model, const std::string& where) {
   TreeWriter w(where);
+  // Every name is converted once before the tree is built, so that a name
+  // the code page cannot write fails before any node is allocated.
+  CheckNames(model, w);
   std::unique_ptr<CMyJsonObj> tree(new CMyJsonObj);
   CMyJsonObj* accessors = new CMyJsonObj;
   tree->AddItem("accessors", accessors);

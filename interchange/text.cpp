@@ -80,7 +80,11 @@ bool Utf8ToCodePage(const std::string& text, std::string* out) {
     *out = text;
     return true;
   }
-  return Convert(UTF82Unicode, Unicode2Ansi, text, out);
+  // A character the code page has no place for may come out as a
+  // substitute: only a conversion that comes back the same is taken.
+  std::string back;
+  return Convert(UTF82Unicode, Unicode2Ansi, text, out) &&
+         Convert(Ansi2Unicode, Unicode2UTF8, *out, &back) && back == text;
 }
 
 std::string CodePageToUtf8(const std::string& text) {
