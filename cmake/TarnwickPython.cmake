@@ -37,6 +37,8 @@ if(chosen)
   endif()
   if(Python_FOUND AND pybind11_FOUND)
     set(TARNWICK_PYTHON_FOUND ON)
+    # For scripts that run the build tree's package (CI's benchmark smoke run).
+    set(TARNWICK_PYTHON_EXECUTABLE "${Python_EXECUTABLE}" CACHE INTERNAL "Interpreter of the Python module")
   else()
     message(STATUS "Python module: no pybind11 or no Python headers for ${chosen}")
   endif()

@@ -21,7 +21,7 @@ if grep -q "ERROR OCCURRED" "$log"; then
 fi
 # The Python module's geodesy beside pyproj, on few points.
 if [ -d "$build/python" ]; then
-  python=$(sed -n 's/^Python_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  python=$(sed -n 's/^TARNWICK_PYTHON_EXECUTABLE:INTERNAL=//p' "$build/CMakeCache.txt")
   cmake --build "$build" -j"$(nproc)" --target tarnwick_python
   PYTHONPATH="$build/python" timeout 300 "$python" bench/python_geodesy_bench.py --points 10000 --repeat 1
 fi
