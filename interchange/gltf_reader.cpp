@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <set>
 
+#include "interchange/accessor_decode.h"
 #include "interchange/base64.h"
 #include "interchange/error.h"
 #include "interchange/gltf_tables.h"
@@ -366,7 +366,7 @@ class Reader {
         a.componentType = kFloat;
         repacked = true;
         losses_.Note(what + ": quantized values decoded to floats with its decodeMatrix");
-        MinMaxOfFloats(packed, components, &a);
+        FloatBounds(packed, components, &a.min, &a.max);
       } else if (repacked && sparse) {
         a.min.clear();
         a.max.clear();
@@ -429,10 +429,8 @@ class Reader {
     }
   }
 
-  // Quantized attributes (WEB3D_quantized_attributes) hold integers that
-  // the accessor's decodeMatrix, an (n+1) x (n+1) column-major matrix for n
-  // components, maps to the real values. The model has no place for the
-  // matrix, so the values are decoded into floats.
+  // WEB3D_quantized_attributes: the model has no place for the decode
+  // matrix, so the values are decoded into floats (accessor_decode.h).
   std::string Dequantize(const std::string& what, const Json& quantized, const ImportAccessor& a,
                          int components, const std::string& raw) const {
     if (a.componentType != kUnsignedByte && a.componentType != kUnsignedShort) {
@@ -444,49 +442,7 @@ class Reader {
       Fail(what + ": the decodeMatrix of its quantized values is missing or not " +
            std::to_string(n1) + " x " + std::to_string(n1));
     }
-    int bytes = ComponentBytes(a.componentType);
-    std::size_t elementBytes = static_cast<std::size_t>(bytes * components);
-    std::size_t count = raw.size() / elementBytes;
-    std::string decoded(count * static_cast<std::size_t>(components) * sizeof(float), '\0');
-    for (std::size_t e = 0; e < count; ++e) {
-      const unsigned char* q =
-          reinterpret_cast<const unsigned char*>(raw.data()) + e * elementBytes;
-      for (int r = 0; r < components; ++r) {
-        double v = m[static_cast<std::size_t>(components * n1 + r)];
-        for (int c = 0; c < components; ++c) {
-          v += m[static_cast<std::size_t>(c * n1 + r)] *
-               ReadComponent(q + c * bytes, a.componentType);
-        }
-        WriteComponent(
-            v, kFloat,
-            reinterpret_cast<unsigned char*>(
-                &decoded[(e * static_cast<std::size_t>(components) + static_cast<std::size_t>(r)) *
-                         sizeof(float)]));
-      }
-    }
-    return decoded;
-  }
-
-  static void MinMaxOfFloats(const std::string& packed, int components, ImportAccessor* a) {
-    a->min.assign(static_cast<std::size_t>(components), 0);
-    a->max = a->min;
-    std::size_t count = packed.size() / (sizeof(float) * static_cast<std::size_t>(components));
-    if (count == 0) {
-      a->min.clear();
-      a->max.clear();
-    }
-    for (std::size_t e = 0; e < count; ++e) {
-      for (int c = 0; c < components; ++c) {
-        float f;
-        std::memcpy(
-            &f,
-            &packed[(e * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)) * 4],
-            4);
-        std::size_t k = static_cast<std::size_t>(c);
-        if (e == 0 || f < a->min[k]) a->min[k] = f;
-        if (e == 0 || f > a->max[k]) a->max[k] = f;
-      }
-    }
+    return DecodeQuantized(m, a.componentType, components, raw);
   }
 
   std::vector<std::string> AccessorIds() const {

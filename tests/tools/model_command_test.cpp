@@ -238,6 +238,13 @@ TEST_F(ToolModel, ImportRefusesWhatWouldCorruptTheModel) {
     EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.message << "\n" << r.err;
     EXPECT_FALSE(Exists(dir_ + "/case.json")) << c.message;
   }
+  // A user who wants files from elsewhere says so.
+  std::string elsewhere = Replace(original, "\"uri\": \"vertices.bin\"", "\"uri\": \"" + SourcePath("data/vertices.bin") + "\"");
+  WriteBytes(dir_ + "/case.gltf", elsewhere);
+  EXPECT_EQ(1, RunTool({"model", "import", dir_ + "/case.gltf", "-o", dir_ + "/case"}).status);
+  ToolResult allowed = RunTool({"model", "import", "--allow-outside-files", dir_ + "/case.gltf", "-o", dir_ + "/case"});
+  EXPECT_EQ(0, allowed.status) << allowed.err;
+  EXPECT_EQ(ReadBytes(stem_ + ".bin"), ReadBytes(dir_ + "/case.bin"));
 }
 
 // Three quantized positions (unsigned shorts) and their decode matrix: x
