@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev                     # interchange files (glTF, 3D Tiles tables)
   libbenchmark-dev                       # bench/
   locales                                # localedef sources: the comma-locale tests
+  python3-dev python3-pybind11 python3-numpy python3-pytest   # the Python module
   "$@"
 )
 missing=()
