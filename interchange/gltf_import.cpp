@@ -204,6 +204,20 @@ ImportResult ImportAssetBytes(const std::string& bytes, const std::string& name,
   }
   ImportResult result;
   SaveModel(*loaded, &result.json, &result.buffer);
+  // The stored form is the library's own dialect, which escapes only '"' in
+  // values and nothing in member names: an id with a '"', a final '\' or a
+  // "\t" would not read back as itself. What the import writes must.
+  const std::string unstorable = where + "an id or name of the model cannot be kept in the "
+                                         "stored form (a '\"', \"\\t\" or a final '\\')";
+  std::string again, againBuffer;
+  try {
+    StoredModel reread;
+    LoadStoredModelText(result.json, result.buffer, name, &reread);
+    SaveModel(*reread.model, &again, &againBuffer);
+  } catch (const Error&) {
+    throw Error(unstorable);
+  }
+  if (again != result.json) throw Error(unstorable);
   result.warnings = importer.losses().Lines();
   std::vector<std::pair<std::string, std::string>> files;
   if (!importer.tables().Empty()) {

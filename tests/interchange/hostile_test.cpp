@@ -277,6 +277,29 @@ TEST(HostileNodes, HierarchiesTheExportRefusesAreRefusedOnImport) {
   }
 }
 
+// The stored form escapes only '"' in values and nothing in member names:
+// such ids imported with exit 0 into a stored form that did not load, or
+// that loaded with a tab where the name had "\t".
+TEST(HostileNodes, IdsTheStoredFormCannotKeepAreRefused) {
+  struct Name {
+    const char* name;
+    bool kept;
+  } cases[] = {
+      {"a\\", false}, {"a\"b", false}, {"x\\ty", false}, {"x\\y", true}, {"a\\\\", true},
+  };
+  for (const Name& c : cases) {
+    Json doc = Triangle();
+    doc["nodes"][0]["name"] = c.name;
+    std::string message = Refusal(doc.dump(), "names.gltf");
+    if (c.kept) {
+      EXPECT_EQ("", message) << c.name;
+    } else {
+      EXPECT_NE(std::string::npos, message.find("cannot be kept in the stored form"))
+          << c.name << ": " << message;
+    }
+  }
+}
+
 // Zeros with no byte of the file behind them: each accessor alone is within
 // its bound, together they once asked for 3 GiB.
 TEST(HostileAccessors, AccessorsWithoutViewsShareOneBound) {
