@@ -53,13 +53,13 @@ std::vector<double> IndexValues(const CHCGeoModel& model, const CglTFAccessor& a
   return values;
 }
 
-IndexRewrite Rewrite(const CglTFAccessor& a, const std::vector<double>& values, double largest) {
-  IndexRewrite out;
+// `values` as indices of the smallest type that holds `largest` below its
+// restart value, or (`largest` < 0) of the accessor's own type.
+AccessorRewrite Rewrite(const CglTFAccessor& a, const std::vector<double>& values, double largest) {
+  AccessorRewrite out;
+  if (largest < 0) out.componentType = a.DataComponentType();  // a copy as it is
   for (const IndexType& type : kIndexTypes) {
-    if (largest <= type.largest) {
-      out.componentType = type.componentType;
-      break;
-    }
+    if (out.componentType == 0 && largest <= type.largest) out.componentType = type.componentType;
   }
   if (out.componentType == 0) {
     throw Error("accessor " + Quote(a.Name()) + " is used as indices but holds " +
@@ -67,12 +67,39 @@ IndexRewrite Rewrite(const CglTFAccessor& a, const std::vector<double>& values, 
                 ", more than glTF 2.0 indices can (4294967294)");
   }
   int bytes = ComponentBytes(out.componentType);
+  out.elementBytes = bytes;
   out.bytes.assign(values.size() * static_cast<std::size_t>(bytes), '\0');
   unsigned char* p = reinterpret_cast<unsigned char*>(&out.bytes[0]);
   for (std::size_t i = 0; i < values.size(); ++i) {
     WriteComponent(values[i], out.componentType, p + i * static_cast<std::size_t>(bytes));
   }
   return out;
+}
+
+// A matrix whose columns do not fill multiples of 4 bytes gets a copy with
+// padding after each column.
+bool PadColumns(const CHCGeoModel& model, const CglTFAccessor& a, ExportFixes* fixes) {
+  int rows = a.DataType() == CglTFAccessor::eMat2   ? 2
+             : a.DataType() == CglTFAccessor::eMat3 ? 3
+                                                    : 0;
+  int bytes = ComponentBytes(a.DataComponentType());
+  long long column = static_cast<long long>(rows) * bytes;
+  if (rows == 0 || column % 4 == 0) return false;
+  AccessorRewrite out;
+  out.componentType = a.DataComponentType();
+  out.columnBytes = (column + 3) / 4 * 4;
+  out.elementBytes = out.columnBytes * rows;
+  const CglTFBufferView* view = model.constBufferViews()->GetBufferView(a.BufferView());
+  const char* data = static_cast<const char*>(view->Data()) + a.ByteOffset();
+  out.bytes.reserve(static_cast<std::size_t>(out.elementBytes * a.DataCount()));
+  for (long long e = 0; e < a.DataCount(); ++e) {
+    for (int c = 0; c < rows; ++c) {
+      out.bytes.append(data + (e * rows + c) * column, static_cast<std::size_t>(column));
+      out.bytes.append(static_cast<std::size_t>(out.columnBytes - column), '\0');
+    }
+  }
+  fixes->rewritten[&a] = std::move(out);
+  return true;
 }
 
 bool Empty(const CHCGeoModel& model, const std::string& id) {
@@ -92,6 +119,7 @@ ExportFixes FixesForVersion2(const CHCGeoModel& model, std::vector<std::string>*
   int primitivesLeftOut = 0;
   // Each index accessor, with the fewest vertices of the primitives using it.
   std::map<const CglTFAccessor*, long long> indexAccessors;
+  std::set<const CglTFAccessor*> attributeAccessors;
   for (int m = 0; m < model.constMeshes()->Count(); ++m) {
     const CglTFMesh* mesh = model.constMeshes()->Item(m);
     for (int p = 0; p < mesh->Count(); ++p) {
@@ -111,6 +139,7 @@ ExportFixes FixesForVersion2(const CHCGeoModel& model, std::vector<std::string>*
         } else {
           fixes.droppedAttributes[key].insert(attribute.first);
         }
+        attributeAccessors.insert(model.constAccessors()->GetAccessor(attribute.second.c_str()));
       }
       if (drawsNothing || kept == 0) {
         fixes.leftOutPrimitives.insert(key);
@@ -127,6 +156,7 @@ ExportFixes FixesForVersion2(const CHCGeoModel& model, std::vector<std::string>*
       }
     }
   }
+  int copies = 0;
   for (const auto& entry : indexAccessors) {
     const CglTFAccessor* a = entry.first;
     std::vector<double> values = IndexValues(model, *a);
@@ -142,13 +172,38 @@ ExportFixes FixesForVersion2(const CHCGeoModel& model, std::vector<std::string>*
     bool fits = false;
     for (const IndexType& t : kIndexTypes)
       fits = fits || (type == t.componentType && largest <= t.largest);
+    // glTF 2.0 gives an accessor one use: one that is also a vertex
+    // attribute stays one, and the primitives get a copy as indices.
+    if (attributeAccessors.count(a) != 0) {
+      AccessorRewrite copy = Rewrite(*a, values, fits ? -1 : largest);
+      fixes.indexCopies[a] = std::move(copy);
+      ++copies;
+      continue;
+    }
     if (fits) continue;
-    IndexRewrite rewrite = Rewrite(*a, values, largest);
+    AccessorRewrite rewrite = Rewrite(*a, values, largest);
     bool unsignedType = type == kUnsignedByte || type == kUnsignedShort || type == kUnsignedInt;
     notes->push_back("indices " + Quote(a->Name()) + " of component type " + std::to_string(type) +
                      (unsignedType ? " holding its primitive restart value" : "") +
                      " exported as component type " + std::to_string(rewrite.componentType));
-    fixes.indices[a] = std::move(rewrite);
+    fixes.rewritten[a] = std::move(rewrite);
+  }
+  if (copies > 0) {
+    notes->push_back(std::to_string(copies) +
+                     " accessor(s) used both as indices and as vertex attributes written twice, "
+                     "the copy as indices (\"NAME#indices\"): glTF 2.0 gives an accessor one use");
+  }
+  int padded = 0;
+  for (int i = 0; i < model.constAccessors()->Count(); ++i) {
+    const CglTFAccessor* a = model.constAccessors()->Item(i);
+    if (fixes.leftOut.count(a) == 0 && fixes.rewritten.count(a) == 0 &&
+        PadColumns(model, *a, &fixes))
+      ++padded;
+  }
+  if (padded > 0) {
+    notes->push_back(std::to_string(padded) +
+                     " matrix accessor(s) of 1- or 2-byte components written with each column "
+                     "padded to 4 bytes, as glTF 2.0 asks");
   }
   if (!fixes.leftOut.empty()) {
     notes->push_back(std::to_string(fixes.leftOut.size()) +

@@ -9,7 +9,11 @@
 //   float indices, and unsigned ones holding that value, are written as the
 //   smallest unsigned type that holds every value below its restart value;
 //   indices that are not whole and non-negative, or that no unsigned int can
-//   hold, are refused.
+//   hold, are refused. An accessor used both as indices and as a vertex
+//   attribute is written twice, once for each use.
+// - Each column of a matrix must start at a multiple of 4 bytes: matrices
+//   of 1- and 2-byte components whose columns are shorter (MAT2 of bytes,
+//   MAT3 of bytes or shorts) get padding after each column.
 #ifndef TARNWICK_INTERCHANGE_EXPORT_FIXES_H_
 #define TARNWICK_INTERCHANGE_EXPORT_FIXES_H_
 
@@ -22,15 +26,21 @@
 
 namespace tarnwick_interchange {
 
-// Indices written in another component type.
-struct IndexRewrite {
+// An accessor written with other bytes: indices in another component type,
+// or matrices with padded columns.
+struct AccessorRewrite {
   int componentType = 0;
-  std::string bytes;  // count elements, packed
+  std::string bytes;  // count elements of elementBytes each
+  long long elementBytes = 0;
+  long long columnBytes = 0;  // from one column's start to the next; 0: packed
 };
 
 struct ExportFixes {
   std::set<const TarnwickLib::CglTFAccessor*> leftOut;  // not written
-  std::map<const TarnwickLib::CglTFAccessor*, IndexRewrite> indices;
+  std::map<const TarnwickLib::CglTFAccessor*, AccessorRewrite> rewritten;
+  // Accessors that are also vertex attributes: the indices of primitives
+  // refer to a copy, written after the model's accessors.
+  std::map<const TarnwickLib::CglTFAccessor*, AccessorRewrite> indexCopies;
   // Primitives left out, by mesh and index in the mesh.
   std::set<std::pair<const TarnwickLib::CglTFMesh*, int>> leftOutPrimitives;
   // Attributes dropped from a primitive: (mesh, primitive index) -> semantics.
@@ -39,6 +49,7 @@ struct ExportFixes {
 
 // The fixes a glTF 2.0 export of `model` needs; what they change is
 // appended to `notes`. Throws Error for indices no glTF 2.0 type can hold.
+// `notes` may repeat nothing: one line per kind of change.
 ExportFixes FixesForVersion2(const TarnwickLib::CHCGeoModel& model,
                              std::vector<std::string>* notes);
 

@@ -43,7 +43,9 @@ class Planner {
       for (int p = 0; p < mesh->Count(); ++p) {
         const CglTFPrimitive* primitive = mesh->Item(p);
         if (fixes_.leftOutPrimitives.count(std::make_pair(mesh, p)) != 0) continue;
-        if (*primitive->Indices() != '\0') MarkUse(primitive->Indices(), kIndices);
+        const CglTFAccessor* indices = model_.constAccessors()->GetAccessor(primitive->Indices());
+        if (indices != nullptr && fixes_.indexCopies.count(indices) == 0)
+          MarkUse(primitive->Indices(), kIndices);
         for (const auto& attribute : AttributesOf(primitive->Attributes())) {
           MarkUse(attribute.second.c_str(), kAttribute);
         }
@@ -76,20 +78,24 @@ class Planner {
       if (fixes_.leftOut.count(a) != 0) continue;
       const CglTFBufferView* view = model_.constBufferViews()->GetBufferView(a->BufferView());
       int use = uses_.count(a) != 0 ? uses_[a] : kUnused;
+      if (use == (kIndices | kAttribute)) use = kUnused;  // no one target fits both
       OutAccessor out;
       out.accessor = a;
       out.componentType = a->DataComponentType();
-      auto rewrite = fixes_.indices.find(a);
-      if (rewrite != fixes_.indices.end()) {
-        const std::string& bytes = rewrite->second.bytes;
-        out.view = NewView(view, kIndices, 0, static_cast<long long>(bytes.size()));
-        layout_.views.back().bytes = &bytes;
-        out.componentType = rewrite->second.componentType;
+      out.elementBytes = ElementBytes(*a);
+      auto rewrite = fixes_.rewritten.find(a);
+      if (rewrite != fixes_.rewritten.end()) {
+        const AccessorRewrite& r = rewrite->second;
+        out.view = NewView(view, use, 0, static_cast<long long>(r.bytes.size()));
+        layout_.views.back().bytes = &r.bytes;
+        if (use == kAttribute) layout_.views.back().elementBytes = r.elementBytes;
+        out.componentType = r.componentType;
+        out.elementBytes = r.elementBytes;
+        out.columnBytes = r.columnBytes;
         out.offset = -1;  // placed at the start of its view
         layout_.accessors.push_back(out);
         continue;
       }
-      if (use == (kIndices | kAttribute)) use = kUnused;  // no one target fits both
       long long element = ElementBytes(*a);
       long long size = element * a->DataCount();
       bool aligned = a->ByteOffset() % std::max(1, ComponentBytes(a->DataComponentType())) == 0;
@@ -119,6 +125,18 @@ class Planner {
           layout_.views[static_cast<std::size_t>(index)].elementBytes = element;
       }
       out.view = index;
+      layout_.accessors.push_back(out);
+    }
+    for (const auto& copy : fixes_.indexCopies) {
+      OutAccessor out;
+      out.accessor = copy.first;
+      out.componentType = copy.second.componentType;
+      out.elementBytes = copy.second.elementBytes;
+      out.indexCopy = true;
+      out.view = NewView(model_.constBufferViews()->GetBufferView(copy.first->BufferView()),
+                         kIndices, 0, static_cast<long long>(copy.second.bytes.size()));
+      layout_.views.back().bytes = &copy.second.bytes;
+      out.offset = -1;
       layout_.accessors.push_back(out);
     }
     for (OutAccessor& a : layout_.accessors) {

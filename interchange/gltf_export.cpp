@@ -160,8 +160,10 @@ class Exporter {
         }
       }
     }
-    for (std::size_t i = 0; i < layout_.accessors.size(); ++i)
-      accessorIndex_[layout_.accessors[i].accessor] = static_cast<int>(i);
+    for (std::size_t i = 0; i < layout_.accessors.size(); ++i) {
+      const OutAccessor& out = layout_.accessors[i];
+      (out.indexCopy ? indexCopyIndex_ : accessorIndex_)[out.accessor] = static_cast<int>(i);
+    }
     for (int i = 0; i < model_.constNodes()->Count(); ++i)
       nodeIndex_[model_.constNodes()->Item(i)] = i;
   }
@@ -172,14 +174,17 @@ class Exporter {
     int components = ComponentsOf(a.DataType());
     int bytes = ComponentBytes(out.componentType);
     if (a.DataCount() <= 0 || components == 0 || bytes == 0) return;
-    long long step = view.stride != 0 ? view.stride : static_cast<long long>(components) * bytes;
+    long long step = view.stride != 0 ? view.stride : out.elementBytes;
+    int rows = components == 4 ? 2 : components == 9 ? 3 : 4;  // of a matrix
     const unsigned char* data =
         reinterpret_cast<const unsigned char*>(layout_.body.data()) + view.offset + out.offset;
     std::vector<double> lo(static_cast<std::size_t>(components), 0), hi(lo);
     std::vector<bool> seen(lo.size(), false);
     for (int e = 0; e < a.DataCount(); ++e) {
       for (int c = 0; c < components; ++c) {
-        double v = ReadComponent(data + e * step + c * bytes, out.componentType);
+        long long at = out.columnBytes != 0 ? c / rows * out.columnBytes + c % rows * bytes
+                                            : static_cast<long long>(c) * bytes;
+        double v = ReadComponent(data + e * step + at, out.componentType);
         if (std::isnan(v)) continue;  // NaN sets no bound
         std::size_t k = static_cast<std::size_t>(c);
         if (!seen[k] || v < lo[k]) lo[k] = v;
@@ -334,7 +339,8 @@ class Exporter {
       if (version == 1) {
         j["indices"] = Utf8(indices->Name());
       } else {
-        j["indices"] = accessorIndex_[indices];
+        j["indices"] = indexCopyIndex_.count(indices) != 0 ? indexCopyIndex_[indices]
+                                                           : accessorIndex_[indices];
       }
     }
     if (version == 1) {
@@ -385,7 +391,7 @@ class Exporter {
     for (const OutAccessor& out : layout_.accessors) {
       const CglTFAccessor& a = *out.accessor;
       Json j = Json::object();
-      j["name"] = Utf8(a.Name());
+      j["name"] = Utf8(a.Name()) + (out.indexCopy ? "#indices" : "");
       j["bufferView"] = out.view;
       if (out.offset != 0) j["byteOffset"] = out.offset;
       j["componentType"] = out.componentType;
@@ -462,6 +468,7 @@ class Exporter {
   std::map<std::string, int> materialIndex_;
   std::vector<std::string> materials_;
   std::map<const CglTFAccessor*, int> accessorIndex_;
+  std::map<const CglTFAccessor*, int> indexCopyIndex_;  // copies of accessors used as indices
   std::map<const CglTFNode*, int> nodeIndex_;
   std::map<std::string, int> renamed_;
   std::set<const CglTFAccessor*> normalized_;

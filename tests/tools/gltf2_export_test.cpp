@@ -1,6 +1,7 @@
 // glTF 2.0 export of stored models that glTF 2.0 cannot hold as they are:
-// accessors without elements, indices of signed or float types or holding
-// the primitive restart value, indices a reader cannot use.
+// accessors without elements, indices of signed or float types, holding the
+// primitive restart value or also used as a vertex attribute, indices a
+// reader cannot use, matrices whose columns are not 4-byte aligned.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -157,6 +158,68 @@ TEST(ToolGltf2Export, WritesOnlyWhatGltf2Allows) {
         doc["bufferViews"][doc["accessors"][1]["bufferView"].get<int>()]["byteOffset"].get<int>() %
             4);
   }
+}
+
+
+TEST(ToolGltf2Export, MatrixColumnsStartAtMultiplesOfFour) {
+  std::string dir = ScratchDir();
+  struct Case {
+    const char* accessor;
+    std::string bytes;     // after the triangle's positions
+    std::string expected;  // as exported, with padding
+    json max;
+  } cases[] = {
+      {R"("componentType": 5121, "count": 2, "type": "MAT2")",
+       Bytes<unsigned char>({1, 2, 3, 4, 5, 6, 7, 8}),
+       Bytes<unsigned char>({1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0, 0, 7, 8, 0, 0}), json{5, 6, 7, 8}},
+      {R"("componentType": 5122, "count": 1, "type": "MAT3")",
+       Bytes<short>({1, 2, 3, 4, 5, 6, 7, 8, -9}),
+       Bytes<short>({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, -9, 0}), json{1, 2, 3, 4, 5, 6, 7, 8, -9}},
+      {R"("componentType": 5122, "count": 1, "type": "MAT2")", Bytes<short>({1, 2, 3, 4}),
+       Bytes<short>({1, 2, 3, 4}), json{1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accessor);
+    WriteBytes(dir + "/m.gltf", Triangle(c.bytes, "",
+                                         R"(, "m": {"bufferView": "v", "byteOffset": 36, )" +
+                                             std::string(c.accessor) + "}"));
+    ASSERT_EQ(0, RunTool({"model", "import", dir + "/m.gltf", "-o", dir + "/m"}).status);
+    ToolResult out = RunTool({"model", "export", dir + "/m", "-o", dir + "/m2.gltf"});
+    ASSERT_EQ(0, out.status) << out.err;
+    json doc = json::parse(ReadBytes(dir + "/m2.gltf"));
+    EXPECT_EQ(c.expected, AccessorBytes(doc, 1, c.expected.size()));
+    EXPECT_EQ(c.max, doc["accessors"][1]["max"]);
+    EXPECT_EQ(
+        0,
+        doc["bufferViews"][doc["accessors"][1]["bufferView"].get<int>()]["byteOffset"].get<int>() %
+            4);
+  }
+}
+
+
+// glTF 2.0 gives an accessor one use; float indices that are also a vertex
+// attribute stay floats there and the primitive gets unsigned copies.
+TEST(ToolGltf2Export, IndicesThatAreAlsoAnAttributeAreCopied) {
+  std::string dir = ScratchDir();
+  WriteBytes(dir + "/b.gltf", Triangle(Bytes<float>({2, 0, 1}),
+                                       R"("componentType": 5126, "count": 3, "type": "SCALAR")", "",
+                                       R"("POSITION": "p", "_W": "i")"));
+  ASSERT_EQ(0, RunTool({"model", "import", dir + "/b.gltf", "-o", dir + "/b"}).status);
+  ToolResult out = RunTool({"model", "export", dir + "/b", "-o", dir + "/b2.gltf"});
+  ASSERT_EQ(0, out.status) << out.err;
+  EXPECT_NE(std::string::npos, out.err.find("used both as indices and as vertex attributes"))
+      << out.err;
+  json doc = json::parse(ReadBytes(dir + "/b2.gltf"));
+  const json& primitive = doc["meshes"][0]["primitives"][0];
+  ASSERT_EQ(3u, doc["accessors"].size());
+  EXPECT_EQ((json{{"POSITION", 0}, {"_W", 1}}), primitive["attributes"]);
+  EXPECT_EQ(2, primitive["indices"]);
+  EXPECT_EQ(5126, doc["accessors"][1]["componentType"]);
+  EXPECT_EQ("i#indices", doc["accessors"][2]["name"]);
+  EXPECT_EQ(Bytes<unsigned char>({2, 0, 1}), AccessorBytes(doc, 2, 3));
+  json views = doc["bufferViews"];
+  EXPECT_EQ(34962, views[doc["accessors"][1]["bufferView"].get<int>()]["target"]);
+  EXPECT_EQ(34963, views[doc["accessors"][2]["bufferView"].get<int>()]["target"]);
 }
 
 }  // namespace
