@@ -242,7 +242,8 @@ class Reader {
       std::string uri = String(b, "uri", what);
       std::string bytes;
       const Json* meshopt = MeshoptOf(b);
-      if (meshopt != nullptr && meshopt->value("fallback", false) == true && !b.contains("uri")) {
+      if (meshopt != nullptr && meshopt->contains("fallback") && (*meshopt)["fallback"] == true &&
+          !b.contains("uri")) {
         // Bytes that only compressed views stand for: none are read.
         first = false;
         bufferStart_[item.first] = model_.buffer.size();
@@ -429,8 +430,7 @@ class Reader {
           std::string bytes;
           int type = static_cast<int>(Count(a, "componentType", aw, 0, 65535));
           if (!geometry.Attribute(static_cast<long long>(id),
-                                  ComponentsOfType(a.value("type", std::string())), type, &bytes,
-                                  &error))
+                                  ComponentsOfType(String(a, "type", aw)), type, &bytes, &error))
             Fail(aw + ": " + error);
           KeepDecoded(accessor.first, std::move(bytes), aw);
         }
@@ -457,7 +457,7 @@ class Reader {
       Fail(what + ": its accessor's count is " + std::to_string(count) + ", the Draco data has " +
            std::to_string(decoded) + " " + unit);
     }
-    int components = ComponentsOfType(a.value("type", std::string()));
+    int components = ComponentsOfType(String(a, "type", what));
     int bytes = ComponentBytes(static_cast<int>(Count(a, "componentType", what, 0, 65535)));
     if (components == 0 || bytes == 0) Fail(what + ": its accessor has an unknown type");
     Budget(what, count * static_cast<std::uint64_t>(components * bytes));
