@@ -58,10 +58,7 @@ struct ThreadCache {
 // pointer lives in thread-local storage, so it can take the fast access
 // model without costing a library loaded at run time more than 8 bytes.
 ThreadCache* const kClosed = reinterpret_cast<ThreadCache*>(alignof(ThreadCache));
-#if defined(__ELF__)
-__attribute__((tls_model("initial-exec")))
-#endif
-thread_local ThreadCache* t_cache = nullptr;
+TARNWICK_FAST_THREAD_LOCAL ThreadCache* t_cache = nullptr;
 
 // Gives a thread's cached blocks back to their pools when the thread ends.
 struct CacheFlush {

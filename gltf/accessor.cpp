@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/mbcs.h"
 #include "gltf/members.h"
 #include "gltf/names.h"
-#include "platform/platform.h"
 #include "tarnwick/gltf.h"
 #include "tarnwick/json.h"
 
@@ -271,7 +271,7 @@ bool CglTFAccessor::Load(const CMyJsonObj* json) {
   const CMyJsonValue* type = gltf::Member(json, "type");
   if (type == nullptr || !type->IsStr()) return false;
   int code = 0;
-  while (code < kTypeCount && platform::CompareNoCase(type->ValueStr(), kTypeNames[code]) != 0) {
+  while (code < kTypeCount && mbcs::CompareNoCase(type->ValueStr(), kTypeNames[code]) != 0) {
     ++code;
   }
   if (code == kTypeCount) return false;

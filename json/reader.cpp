@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "core/mbcs.h"
 #include "core/string_access.h"
 #include "json/tree.h"
-#include "platform/platform.h"
 
 namespace TarnwickLib {
 namespace json {
@@ -78,7 +78,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the character at p, a NUL-terminated text (never past the NUL).
 int CharLength(const char* p) {
-  return static_cast<unsigned char>(*p) < 0x80 ? 1 : platform::CharLength(p);
+  return static_cast<unsigned char>(*p) < 0x80 ? 1 : mbcs::CharLength(p);
 }
 
 // Powers of ten that a double holds exactly.
