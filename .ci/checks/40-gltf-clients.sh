@@ -14,11 +14,7 @@ if [ ! -d "$shared/corpus/gltf1" ] || [ ! -d "$shared/corpus/tiles1" ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get install -y -qq nodejs npm >/dev/null
-fi
+bash scripts/deps.sh nodejs npm
 
 work=$(mktemp -d /tmp/tarnwick-gltf-clients.XXXXXX)
 trap 'rm -rf "$work"' EXIT
