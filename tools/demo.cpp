@@ -3,12 +3,10 @@
 // frame's matrix; the model is saved, written through a package file and
 // read back, loaded again, saved a second time (which must give the same
 // text and bytes), and exported as a binary glTF 1.0 file.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,16 +162,18 @@ CHCObjPtr<CHCGeoModel> BuildModel(const Patch& patch) {
 }
 
 void MakeDirectory(const std::string& dir) {
+  namespace fs = std::filesystem;
   for (std::size_t at = 1; at <= dir.size(); ++at) {
     if (at != dir.size() && dir[at] != '/') continue;
-    std::string part = dir.substr(0, at);
-    struct stat info;
-    if (stat(part.c_str(), &info) == 0) {
-      if (!S_ISDIR(info.st_mode)) throw ToolError(part + ": not a directory");
+    const fs::path part = dir.substr(0, at);
+    std::error_code error;
+    const fs::file_status status = fs::status(part, error);
+    if (fs::exists(status)) {
+      if (!fs::is_directory(status)) throw ToolError(part.string() + ": not a directory");
       continue;
     }
-    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      throw ToolError(part + ": cannot create the directory: " + std::strerror(errno));
+    if (!fs::create_directory(part, error) && !fs::is_directory(part)) {
+      throw ToolError(part.string() + ": cannot create the directory: " + error.message());
     }
   }
 }
