@@ -1,8 +1,7 @@
 // The growable array behind every list of the JSON records: it starts with no
-// storage; when an insertion finds it full, the capacity becomes
-// count + max(8, min(count, 16384)) unless reserved in advance. Items keep
-// insertion order; removing one moves the later ones up; clearing keeps the
-// storage.
+// storage and grows by the library's rule (core/growth.h) unless reserved in
+// advance. Items keep insertion order; removing one moves the later ones up;
+// clearing keeps the storage.
 //
 // The array itself is one pointer: count and capacity live at the front of
 // its storage block. A tree holds one such list per value (most of them
@@ -15,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+
+#include "core/growth.h"
 
 namespace TarnwickLib {
 namespace json {
@@ -85,7 +86,7 @@ class GrowArray {
 
   void Grow() {
     const int count = Count();
-    int step = count < 8 ? 8 : (count < 16384 ? count : 16384);
+    const int step = static_cast<int>(core::GrowthStep(static_cast<std::size_t>(count)));
     if (count > INT_MAX - step) throw std::bad_alloc();
     Resize(count + step);
   }

@@ -11,6 +11,7 @@ packages=(
   libgeographiclib-dev                   # geodesy oracle in the tests
   libcli11-dev                           # the tarnwick command-line tool
   libbenchmark-dev                       # bench/
+  locales                                # localedef sources: the comma-locale tests
   "$@"
 )
 missing=()

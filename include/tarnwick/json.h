@@ -29,9 +29,9 @@
 // overflow the stack. Text written from a tree deeper than kMaxDepth does not
 // load again.
 //
-// Threads. No locks: one tree is used by one thread at a time. Distinct trees
-// may be used on different threads (strings that share text are safe, see
-// core.h), and a tree may be built on one thread and destroyed on another.
+// Threads. One tree is used by one thread at a time. Distinct trees may be
+// used on different threads, and a tree may be built on one thread and
+// destroyed on another (the library's thread rules: docs/THREADS.md).
 //
 // Memory. The values and objects the library creates (Load, Clone, AddItem
 // with a scalar) take 40 bytes each, handle and record together, from
@@ -232,7 +232,8 @@ class TARNWICK_API CMyJsonObj {
   // The dialect is lenient: commas are optional and one may precede '}' or
   // ']'; a member written "key": followed by ',' or '}' is empty; a number is
   // any token up to , ] } or a blank, converted as the longest leading decimal
-  // number (so null and other words read as 0). A string's double-byte
+  // number (so null and other words read as 0), to the double atof gives in
+  // the "C" locale whatever locale the host has set. A string's double-byte
   // characters of the ANSI code page are whole characters: a trail byte
   // 0x5C is never an escape. REQUIRES: text is not null (null fails with
   // "Can't find {").
@@ -244,9 +245,10 @@ class TARNWICK_API CMyJsonObj {
   // the outermost object; arrays of scalars stay on one line. Keys and
   // strings are written byte for byte, with a backslash before each
   // quotation mark of a string and nothing else escaped. Numbers are written
-  // as "%.15f" writes them with trailing zeros and then a trailing point
-  // removed: 1 -> 1, 0.1 -> 0.1, 1.0/3 -> 0.333333333333333, 1e20 ->
-  // 100000000000000000000, 1e-16 -> 0, -0.0 -> -0. Infinities are written
+  // as "%.15f" writes them in the "C" locale (whatever locale the host has
+  // set) with trailing zeros and then a trailing point removed: 1 -> 1,
+  // 0.1 -> 0.1, 1.0/3 -> 0.333333333333333, 1e20 -> 100000000000000000000,
+  // 1e-16 -> 0, -0.0 -> -0. Infinities are written
   // inf and -inf, NaN as nan or -nan (by its sign bit); they read back as 0.
   // An empty value is written as nothing at all. Formatted text indents each
   // line by its depth, so its size grows with the square of the nesting.
