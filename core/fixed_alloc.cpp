@@ -87,9 +87,12 @@ int ScratchIndex(const CHCFixedAlloc* pool) {
 }
 
 // The calling thread's cache slot for scratch pool `index`, emptied when a
-// FreeAll came in between; null once the thread's exit flush has run (or
-// when no cache could be allocated).
+// FreeAll came in between; null once the thread's exit flush has run, when
+// no cache could be allocated, and always where thread exit cannot flush.
 CacheSlot* Slot(int index) {
+  // Where a thread's exit cannot flush its cache, the blocks it held would
+  // stay out of their pool for good; every thread uses the pool itself.
+  if (!TARNWICK_TLS_USABLE_IN_DESTRUCTORS) return nullptr;
   ThreadCache* cache = t_cache;
   if (cache == nullptr) {
     cache = new (std::nothrow) ThreadCache();

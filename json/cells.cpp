@@ -11,7 +11,7 @@
 // destructors (the exit flush below) go through the compiler's emulated
 // thread-local storage, whose order at thread and process exit we do not
 // control.
-#if defined(__SANITIZE_ADDRESS__) || !TARNWICK_TLS_DESTRUCTORS_ORDERED
+#if defined(__SANITIZE_ADDRESS__) || !TARNWICK_TLS_USABLE_IN_DESTRUCTORS
 #define TARNWICK_CELLS_FROM_HEAP 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)

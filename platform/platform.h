@@ -85,20 +85,23 @@ inline void AtomicStore(std::int32_t* p, std::int32_t v) {
 // loaded at run time a slot of the static TLS block (keep such variables to a
 // pointer or two). Elsewhere it is a plain thread_local.
 //
-// TARNWICK_TLS_DESTRUCTORS_ORDERED is 1 where the run-time library destroys
-// thread_local objects at thread and process exit in the reverse order of
-// their construction, while the thread's storage is still in place. It is 0
-// on Windows, where the compiler emulates thread-local storage and that
-// order is not the library's to control.
+// TARNWICK_TLS_USABLE_IN_DESTRUCTORS is 1 where the destructors of
+// thread_local objects run at thread exit while the thread's thread-local
+// variables still hold their values, so that such a destructor can flush a
+// per-thread cache. It is 0 on Windows: there the compiler emulates
+// thread-local storage, and the emulation releases a thread's variables
+// before the destructors of its thread_local objects run (MinGW-w64 with
+// winpthreads), so a destructor finds every thread_local variable created
+// anew, and the storage of the object being destroyed may already be freed.
 #if defined(__ELF__)
 #define TARNWICK_FAST_THREAD_LOCAL __attribute__((tls_model("initial-exec"))) thread_local
 #else
 #define TARNWICK_FAST_THREAD_LOCAL thread_local
 #endif
 #if defined(_WIN32)
-#define TARNWICK_TLS_DESTRUCTORS_ORDERED 0
+#define TARNWICK_TLS_USABLE_IN_DESTRUCTORS 0
 #else
-#define TARNWICK_TLS_DESTRUCTORS_ORDERED 1
+#define TARNWICK_TLS_USABLE_IN_DESTRUCTORS 1
 #endif
 
 // ---- Lock -------------------------------------------------------------------------
