@@ -2,11 +2,14 @@
 // built in memory in its own east-north-up frame and placed on WGS84 by the
 // frame's matrix; the model is saved, written through a package file and
 // read back, loaded again, saved a second time (which must give the same
-// text and bytes), and exported as a binary glTF 1.0 file.
+// text and bytes), exported as a binary glTF 2.0 file, and written as a 3D
+// Tiles tileset (DIR/tileset/) that a viewer can show on the globe.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,23 +169,6 @@ CHCObjPtr<CHCGeoModel> BuildModel(const Patch& patch) {
   return model;
 }
 
-void MakeDirectory(const std::string& dir) {
-  namespace fs = std::filesystem;
-  for (std::size_t at = 1; at <= dir.size(); ++at) {
-    if (at != dir.size() && dir[at] != '/') continue;
-    const fs::path part = dir.substr(0, at);
-    std::error_code error;
-    const fs::file_status status = fs::status(part, error);
-    if (fs::exists(status)) {
-      if (!fs::is_directory(status)) throw ToolError(part.string() + ": not a directory");
-      continue;
-    }
-    if (!fs::create_directory(part, error) && !fs::is_directory(part)) {
-      throw ToolError(part.string() + ": cannot create the directory: " + error.message());
-    }
-  }
-}
-
 // Writes the scene description and the buffer as a string, a 32-bit length
 // and a raw block; returns the file's length.
 unsigned long long WritePackage(const std::string& path, const std::string& text, const std::string& buffer) {
@@ -258,6 +244,10 @@ int RunDemo(const DemoOptions& options) {
   std::string glb = tarnwick_interchange::ExportGltf(*loaded, tarnwick_interchange::ExportOptions(), nullptr);
   WriteFile(stem + ".glb", glb.data(), glb.size());
   std::printf("glTF 2.0 binary: %s.glb (%zu bytes)\n", stem.c_str(), glb.size());
+  TilesBuildOptions tiles;
+  tiles.stems = {stem};
+  tiles.output = dir + "/tileset";
+  RunTilesBuild(tiles);
   return kExitOk;
 }
 
