@@ -24,6 +24,8 @@ if [ ! -d "$shared/corpus/gltf1" ] || [ ! -d "$shared/corpus/tiles1" ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+# Node may come with its own npm from outside Debian, which Debian's npm
+# package cannot join; the packages are asked for only when a command is missing.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   bash scripts/deps.sh nodejs npm
 fi
