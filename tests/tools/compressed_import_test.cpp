@@ -101,16 +101,31 @@ TEST(ToolCompressed, DecodedGeometryMatchesTheOriginal) {
   ASSERT_TRUE(plain.get() != nullptr);
   auto expected = Triangles(*plain);
   ASSERT_EQ(12u, expected.size());
-  for (const char* name : {"cube.draco.glb", "cube.meshopt.glb", "cube.meshopt-filters.glb"}) {
-    SCOPED_TRACE(name);
-    ToolResult r = RunTool({"model", "import", Fixture(name), "-o", dir + "/c"});
+  // The later KHR_meshopt_compression takes the same data as the extension
+  // it grew from; the name has the same length, so the GLB lengths hold.
+  std::string khr = ReadBytes(Fixture("cube.meshopt.glb"));
+  for (std::size_t at; (at = khr.find("EXT_meshopt")) != std::string::npos;)
+    khr.replace(at, 3, "KHR");
+  struct Input {
+    const char* name;
+    std::string bytes;
+  } inputs[] = {
+      {"cube.draco.glb", ReadBytes(Fixture("cube.draco.glb"))},
+      {"cube.meshopt.glb", ReadBytes(Fixture("cube.meshopt.glb"))},
+      {"cube.meshopt-filters.glb", ReadBytes(Fixture("cube.meshopt-filters.glb"))},
+      {"KHR_meshopt_compression", khr},
+  };
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.name);
+    WriteBytes(dir + "/c.glb", input.bytes);
+    ToolResult r = RunTool({"model", "import", dir + "/c.glb", "-o", dir + "/c"});
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("extension")) << r.err;
     auto model = LoadStored(dir + "/c");
     ASSERT_TRUE(model.get() != nullptr);
     EXPECT_EQ(expected, Triangles(*model));
     // And out again as glTF 2.0 without compression.
-    ToolResult e = RunTool({"model", "export", dir + "/c", "-o", dir + "/c.glb"});
+    ToolResult e = RunTool({"model", "export", dir + "/c", "-o", dir + "/c2.glb"});
     EXPECT_EQ(0, e.status) << e.err;
   }
 }
