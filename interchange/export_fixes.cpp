@@ -102,6 +102,23 @@ bool PadColumns(const CHCGeoModel& model, const CglTFAccessor& a, ExportFixes* f
   return true;
 }
 
+// glTF 2.0 floats are finite: a NaN or an infinity has no meaning a reader
+// must keep, and no other value stands in for it.
+void CheckFinite(const CHCGeoModel& model, const CglTFAccessor& a) {
+  if (static_cast<int>(a.DataComponentType()) != kFloat) return;
+  const CglTFBufferView* view = model.constBufferViews()->GetBufferView(a.BufferView());
+  const unsigned char* data = static_cast<const unsigned char*>(view->Data()) + a.ByteOffset();
+  long long components = ComponentsOf(a.DataType());
+  for (long long i = 0; i < components * a.DataCount(); ++i) {
+    double v = ReadComponent(data + 4 * i, kFloat);
+    if (!std::isfinite(v)) {
+      throw Error("accessor " + Quote(a.Name()) + " element " + std::to_string(i / components) +
+                  " holds " + (std::isnan(v) ? "NaN" : "an infinity") +
+                  ", which glTF 2.0 does not allow");
+    }
+  }
+}
+
 bool Empty(const CHCGeoModel& model, const std::string& id) {
   const CglTFAccessor* a = model.constAccessors()->GetAccessor(id.c_str());
   return a != nullptr && a->DataCount() == 0;
@@ -114,6 +131,7 @@ ExportFixes FixesForVersion2(const CHCGeoModel& model, std::vector<std::string>*
   for (int i = 0; i < model.constAccessors()->Count(); ++i) {
     const CglTFAccessor* a = model.constAccessors()->Item(i);
     if (a->DataCount() == 0) fixes.leftOut.insert(a);
+    CheckFinite(model, *a);
   }
   std::map<std::string, int> dropped;  // attribute semantic -> primitives
   int primitivesLeftOut = 0;
@@ -128,12 +146,18 @@ ExportFixes FixesForVersion2(const CHCGeoModel& model, std::vector<std::string>*
       std::string indices = primitive->Indices();
       bool drawsNothing = !indices.empty() && Empty(model, indices);
       int kept = 0;
-      long long vertices = -1;  // the fewest elements of its attributes
+      long long vertices = -1;  // the elements of each of its attributes
       for (const auto& attribute : AttributesOf(primitive->Attributes())) {
         if (!Empty(model, attribute.second)) {
           ++kept;
           long long n = model.constAccessors()->GetAccessor(attribute.second.c_str())->DataCount();
-          vertices = vertices < 0 ? n : std::min(vertices, n);
+          if (vertices >= 0 && n != vertices) {
+            throw Error("mesh " + Quote(mesh->Name()) + " primitive " + std::to_string(p) +
+                        " has attributes of " + std::to_string(vertices) + " and of " +
+                        std::to_string(n) + " elements (" + attribute.first +
+                        "): glTF 2.0 asks the same count of all");
+          }
+          vertices = n;
         } else if (attribute.first == "POSITION") {
           drawsNothing = true;
         } else {

@@ -14,6 +14,8 @@
 // - Each column of a matrix must start at a multiple of 4 bytes: matrices
 //   of 1- and 2-byte components whose columns are shorter (MAT2 of bytes,
 //   MAT3 of bytes or shorts) get padding after each column.
+// - Refused, as nothing in glTF 2.0 can stand for them: floats that are NaN
+//   or infinite, and primitives whose attributes differ in count.
 #ifndef TARNWICK_INTERCHANGE_EXPORT_FIXES_H_
 #define TARNWICK_INTERCHANGE_EXPORT_FIXES_H_
 

@@ -4,6 +4,7 @@
 // reader cannot use, matrices whose columns are not 4-byte aligned.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -121,6 +122,17 @@ TEST(ToolGltf2Export, WritesOnlyWhatGltf2Allows) {
        Triangle(Bytes<unsigned short>({0, 1, 3}),
                 R"("componentType": 5123, "count": 3, "type": "SCALAR")"),
        "holds 3, past the last of the 3 vertices of a primitive using it", 0, 0, 0, ""},
+      {"NaN in an accessor",
+       Triangle(
+           Bytes<float>({1, std::nanf("")}), "",
+           R"(, "e": {"bufferView": "v", "byteOffset": 36, "componentType": 5126, "count": 2, "type": "SCALAR"})"),
+       "accessor \"e\" element 1 holds NaN, which glTF 2.0 does not allow", 0, 0, 0, ""},
+      {"attributes of unequal counts",
+       Triangle(
+           "", "",
+           R"(, "t": {"bufferView": "v", "byteOffset": 0, "componentType": 5126, "count": 2, "type": "VEC2"})",
+           R"("POSITION": "p", "TEXCOORD_0": "t")"),
+       "mesh \"m\" primitive 0 has attributes of 3 and of 2 elements (TEXCOORD_0)", 0, 0, 0, ""},
       {"vector indices",
        Triangle(Bytes<unsigned short>({0, 1, 2}),
                 R"("componentType": 5123, "count": 1, "type": "VEC3")"),
@@ -160,7 +172,6 @@ TEST(ToolGltf2Export, WritesOnlyWhatGltf2Allows) {
   }
 }
 
-
 TEST(ToolGltf2Export, MatrixColumnsStartAtMultiplesOfFour) {
   std::string dir = ScratchDir();
   struct Case {
@@ -195,7 +206,6 @@ TEST(ToolGltf2Export, MatrixColumnsStartAtMultiplesOfFour) {
             4);
   }
 }
-
 
 // glTF 2.0 gives an accessor one use; float indices that are also a vertex
 // attribute stay floats there and the primitive gets unsigned copies.
