@@ -11,7 +11,7 @@
 // destructors (the exit flush below) go through the compiler's emulated
 // thread-local storage, whose order at thread and process exit we do not
 // control.
-#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+#if defined(__SANITIZE_ADDRESS__) || !TARNWICK_TLS_USABLE_IN_DESTRUCTORS
 #define TARNWICK_CELLS_FROM_HEAP 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
@@ -33,17 +33,11 @@ void FreeCell(void* cell) noexcept { ::operator delete(cell); }
 
 #else
 
-#if defined(__ELF__)
-#define TARNWICK_FAST_TLS __attribute__((tls_model("initial-exec")))
-#else
-#define TARNWICK_FAST_TLS
-#endif
-
 namespace {
 
 // The handle whose destructor ran last on this thread, when it lives in a
 // cell. Plain data, valid for the whole life of the thread.
-TARNWICK_FAST_TLS thread_local const void* t_destroyed = nullptr;
+TARNWICK_FAST_THREAD_LOCAL const void* t_destroyed = nullptr;
 
 }  // namespace
 
@@ -110,7 +104,7 @@ struct ThreadCells {
 };
 
 ThreadCells* const kClosed = reinterpret_cast<ThreadCells*>(alignof(ThreadCells));
-TARNWICK_FAST_TLS thread_local ThreadCells* t_cells = nullptr;
+TARNWICK_FAST_THREAD_LOCAL ThreadCells* t_cells = nullptr;
 
 // Puts a list of `count` cells on the shared list as one batch.
 // REQUIRES: the lock is held; count > 0.
