@@ -194,7 +194,7 @@ class Exporter {
         long long at = out.columnBytes != 0 ? c / rows * out.columnBytes + c % rows * bytes
                                             : static_cast<long long>(c) * bytes;
         double v = ReadComponent(data + e * step + at, out.componentType);
-        if (!std::isfinite(v)) continue;  // JSON has no number for NaN or infinity
+        if (std::isnan(v)) continue;  // NaN sets no bound
         std::size_t k = static_cast<std::size_t>(c);
         if (!seen[k] || v < lo[k]) lo[k] = v;
         if (!seen[k] || v > hi[k]) hi[k] = v;

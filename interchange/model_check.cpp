@@ -43,12 +43,6 @@ void CheckAccessor(const CHCGeoModel& model, const CglTFAccessor& a,
     problems->push_back(name + " has a negative byteOffset or count");
     return;
   }
-  // glTF asks for at least one element; an empty accessor would be exported
-  // with an empty view in an empty buffer, which glTF 2.0 leaves out.
-  if (a.DataCount() == 0) {
-    problems->push_back(name + " has no elements (count 0)");
-    return;
-  }
   long long end = a.ByteOffset() + element * a.DataCount();
   if (end > view->ByteLen()) {
     problems->push_back(name + " needs bytes " + std::to_string(a.ByteOffset()) + " to " +

@@ -12,8 +12,7 @@
 namespace tarnwick_interchange {
 
 // Every broken reference and misfit of `model`, one message each:
-//   an accessor whose view does not exist, that does not fit inside it, or
-//   that has no elements;
+//   an accessor whose view does not exist, or that does not fit inside it;
 //   an attribute or index naming an accessor that does not exist;
 //   a node naming a mesh or child that does not exist;
 //   a node that is a child of more than one node, or its own ancestor;

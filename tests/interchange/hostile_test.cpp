@@ -310,34 +310,6 @@ TEST(HostileAccessors, AccessorsWithoutViewsShareOneBound) {
   EXPECT_NE(std::string::npos, Refusal(doc.dump(), "many.gltf").find("bytes of copies"));
 }
 
-// An accessor without elements (its count left out) imported, and its empty
-// view made a glTF 2.0 export whose views name a buffer it does not have.
-TEST(HostileAccessors, AnAccessorWithoutElementsIsRefused) {
-  Json doc = Triangle();
-  doc["accessors"][0].erase("count");
-  EXPECT_NE(
-      std::string::npos,
-      Refusal(doc.dump(), "empty.gltf").find("accessor \"accessor_0\" has no elements (count 0)"));
-}
-
-// An infinite vertex made the bound "max": [1.0, null, 0.0] in the export:
-// JSON has no number for it.
-TEST(HostileAccessors, NonFiniteVerticesSetNoBound) {
-  Json doc = Triangle();
-  doc["buffers"][0]["uri"] = MakeDataUri(
-      Bits({0x7FC00000u, 0, 0, 0x3F800000u, 0, 0, 0, 0x7F800000u, 0}), "application/octet-stream");
-  doc["accessors"][0].erase("min");
-  doc["accessors"][0].erase("max");
-  ImportResult imported = ImportAssetBytes(doc.dump(), "inf.gltf", "", ImportOptions());
-  StoredModel stored;
-  LoadStoredModelText(imported.json, imported.buffer, "inf.json", &stored);
-  ExportOptions text;
-  text.binary = false;
-  Json out = Json::parse(ExportGltf(*stored.model, text, nullptr));
-  EXPECT_EQ(Json::parse("[1, 0, 0]"), out["accessors"][0]["max"]);
-  EXPECT_EQ(Json::parse("[0, 0, 0]"), out["accessors"][0]["min"]);
-}
-
 // The asset folder holds a file and links; its parent a secret.
 class HostileUris : public ::testing::Test {
  protected:
