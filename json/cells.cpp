@@ -19,43 +19,41 @@
 #endif
 #endif
 
-namespace TarnwickLib {
-namespace json {
-
-#if defined(TARNWICK_CELLS_FROM_HEAP)
-
-// Every cell and every host-made handle is a heap block: delete frees either
-// alike, so there is nothing to tell apart.
-void NoteDestroyed(const void*, bool) noexcept {}
-bool TakeDestroyed(const void*) noexcept { return false; }
-void* AllocCell() { return ::operator new(kCellBytes); }
-void FreeCell(void* cell) noexcept { ::operator delete(cell); }
-
-#else
-
-#if defined(__ELF__)
+#if defined(__ELF__) && !defined(TARNWICK_CELLS_FROM_HEAP)
 #define TARNWICK_FAST_TLS __attribute__((tls_model("initial-exec")))
 #else
 #define TARNWICK_FAST_TLS
 #endif
 
+namespace TarnwickLib {
+namespace json {
+
 namespace {
 
-// The handle whose destructor ran last on this thread, when it lives in a
-// cell. Plain data, valid for the whole life of the thread.
+// The handle whose destructor ran last on this thread, and where it lives.
+// Plain data, valid for the whole life of the thread.
 TARNWICK_FAST_TLS thread_local const void* t_destroyed = nullptr;
+TARNWICK_FAST_TLS thread_local unsigned char t_destroyedHome = 0;
 
 }  // namespace
 
-void NoteDestroyed(const void* handle, bool inCell) noexcept {
-  t_destroyed = inCell ? handle : nullptr;
+void NoteDestroyed(const void* handle, unsigned char home) noexcept {
+  t_destroyed = handle;
+  t_destroyedHome = home;
 }
 
-bool TakeDestroyed(const void* handle) noexcept {
-  if (handle == nullptr || t_destroyed != handle) return false;
+unsigned char TakeDestroyed(const void* handle) noexcept {
+  if (handle == nullptr || t_destroyed != handle) return 0;
   t_destroyed = nullptr;
-  return true;
+  return t_destroyedHome;
 }
+
+#if defined(TARNWICK_CELLS_FROM_HEAP)
+
+void* AllocCell() { return ::operator new(kCellBytes); }
+void FreeCell(void* cell) noexcept { ::operator delete(cell); }
+
+#else
 
 namespace {
 

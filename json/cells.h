@@ -30,10 +30,11 @@ void* AllocCell();
 void FreeCell(void* cell) noexcept;
 
 // A handle's destructor tells its class's operator delete, which runs next
-// on the same thread, whether the handle lives in a cell: NoteDestroyed
-// records it, TakeDestroyed answers it once.
-void NoteDestroyed(const void* handle, bool inCell) noexcept;
-bool TakeDestroyed(const void* handle) noexcept;
+// on the same thread, where the handle lives (json/record.h's EHome):
+// NoteDestroyed records it, TakeDestroyed answers it once, and answers 0
+// (a heap block) for a handle it was not told about.
+void NoteDestroyed(const void* handle, unsigned char home) noexcept;
+unsigned char TakeDestroyed(const void* handle) noexcept;
 
 }  // namespace json
 }  // namespace TarnwickLib

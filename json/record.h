@@ -1,13 +1,25 @@
 // The private records behind the JSON handles, and the one door through
 // which the reader, the writer and the tree walks reach them.
+//
+// A handle and its record live in one of three homes:
+// - heap: the host made the handle with new; the record is a heap block of
+//   its own;
+// - cell: the library made the value (AddItem with a scalar, a value's
+//   Clone); handle and record share one cell (json/cells.h);
+// - arena: Load or an object's Clone made it in the arena of the tree's
+//   root (json/arena.h); delete destroys what it owns and frees nothing.
+// Texts (keys and strings) are NUL-terminated: no text of a tree can hold a
+// NUL, since every one comes from a NUL-terminated text. A record says which
+// of its texts and lists it owns (heap blocks of its own); the others lie in
+// an arena or are the one empty text.
 #ifndef TARNWICK_JSON_RECORD_H_
 #define TARNWICK_JSON_RECORD_H_
 
 #include <cstddef>
 #include <new>
 
+#include "json/arena.h"
 #include "json/cells.h"
-#include "json/grow_array.h"
 #include "tarnwick/json.h"
 
 namespace TarnwickLib {
@@ -22,55 +34,85 @@ enum EJsonKind {
   kJsonObject = 5
 };
 
-// The kind says which member is meaningful. The string stays whatever the
-// kind (a value that was never a string has the empty string); the number of
-// a number value and the object of an object value share their bytes, as no
-// value is both, and are read only for their own kind.
+namespace json {
+
+enum EHome : unsigned char { kHomeHeap = 0, kHomeCell = 1, kHomeArena = 2 };
+
+// Bits of a record's `owns`.
+enum : unsigned char {
+  kOwnsText = 1,     // a value's text is a heap block (new[]) of its own
+  kOwnsItems = 2,    // a value's item list is a heap block (new[]) of its own
+  kOwnsMembers = 4,  // an object's member list is a heap block of its own
+  kOwnsKeys = 8,     // every key of an object is a heap block (new[]) of its own
+  kHeld = 16,        // an arena record its arena holds (Arena::Hold)
+};
+
+// The empty text of every value that has no text of its own.
+extern const char kNoText[];
+
+}  // namespace json
+
+// The kind says which member of the union is meaningful. The text stays
+// whatever the kind (a value that was never a string has the empty text).
 // Invariant: an object value's object is never null (but while the value is
-// being destroyed or changed); items is empty unless the kind is array.
-// The small members come first so that they share one word: a tree holds one
-// record per value, and handle and record together fill one 40-byte cell.
+// being destroyed or changed); count is 0 unless the kind is array.
 struct CMyJsonValueRecord {
-  int kind = kJsonEmpty;
+  unsigned char kind = kJsonEmpty;
   bool flag = false;
-  // The record lives in its handle's cell (json::NewValue) rather than in a
-  // heap block of its own.
-  bool inHandleBlock = false;
-  CHCString string;
+  unsigned char home = json::kHomeHeap;
+  unsigned char owns = 0;
+  int count = 0;  // items of an array
+  const char* text = json::kNoText;
   union {
     double number = 0.0;
     CMyJsonObj* object;
+    CMyJsonValue** items;
   };
-  json::GrowArray<CMyJsonValue*> items;
   // The object of an object value, else null.
   CMyJsonObj* Object() const { return kind == kJsonObject ? object : nullptr; }
+  int ItemCount() const { return kind == kJsonArray ? count : 0; }
 };
 
 struct CMyJsonMember {
-  CHCString key;
-  CMyJsonValue* value = nullptr;
+  const char* key;
+  CMyJsonValue* value;
 };
 
-// Invariant: no member's value is null.
-struct CMyJsonObjRecord {
+// What few objects need: the message of a failed Load, and the arena of a
+// loaded or cloned object, which owns it.
+struct CMyJsonObjExtra {
   CHCString errorMessage;
-  json::GrowArray<CMyJsonMember> members;
-  bool inHandleBlock = false;  // as for values
+  json::Arena* arena = nullptr;
+  ~CMyJsonObjExtra() { delete arena; }
+};
+
+// Invariant: no member's value is null. An owned member list has room for
+// `capacity` members; a list in an arena has exactly `count`.
+struct CMyJsonObjRecord {
+  CMyJsonMember* members = nullptr;
+  int count = 0;
+  int capacity = 0;
+  CMyJsonObjExtra* extra = nullptr;
+  unsigned char home = json::kHomeHeap;
+  unsigned char owns = json::kOwnsMembers | json::kOwnsKeys;
+  // True when the object owns an arena: its loaded members lie in it.
+  bool OwnsArena() const { return extra != nullptr && extra->arena != nullptr; }
 };
 
 struct CMyJsonAccess {
   static CMyJsonValueRecord* Rec(const CMyJsonValue* v) { return v->m_pRecord; }
   static CMyJsonObjRecord* Rec(const CMyJsonObj* o) { return o->m_pRecord; }
-  // A new handle whose new empty record shares its cell.
+  static void SetRec(CMyJsonObj* o, CMyJsonObjRecord* r) { o->m_pRecord = r; }
+  // A new handle whose new empty record follows it in `block`.
   template <class Handle, class Record>
-  static Handle* NewInCell() {
-    constexpr std::size_t offset =
-        (sizeof(Handle) + alignof(Record) - 1) / alignof(Record) * alignof(Record);
-    static_assert(offset + sizeof(Record) <= json::kCellBytes, "handle and record fit one cell");
-    void* block = json::AllocCell();
-    Record* record = new (static_cast<char*>(block) + offset) Record;
-    record->inHandleBlock = true;
+  static Handle* Place(void* block, unsigned char home) {
+    Record* record = new (static_cast<char*>(block) + RecordOffset<Handle, Record>()) Record;
+    record->home = home;
     return new (block) Handle(record);
+  }
+  template <class Handle, class Record>
+  static constexpr std::size_t RecordOffset() {
+    return (sizeof(Handle) + alignof(Record) - 1) / alignof(Record) * alignof(Record);
   }
 };
 
@@ -78,40 +120,79 @@ namespace json {
 inline CMyJsonValueRecord* Rec(const CMyJsonValue* v) { return CMyJsonAccess::Rec(v); }
 inline CMyJsonObjRecord* Rec(const CMyJsonObj* o) { return CMyJsonAccess::Rec(o); }
 
-// A new empty value or object whose record shares the handle's cell (see
-// json/cells.h): one allocation instead of two. Both are freed with delete
-// like any other.
-inline CMyJsonValue* NewValue() {
-  return CMyJsonAccess::NewInCell<CMyJsonValue, CMyJsonValueRecord>();
-}
-inline CMyJsonObj* NewObject() { return CMyJsonAccess::NewInCell<CMyJsonObj, CMyJsonObjRecord>(); }
+constexpr std::size_t kValueBytes =
+    CMyJsonAccess::RecordOffset<CMyJsonValue, CMyJsonValueRecord>() + sizeof(CMyJsonValueRecord);
+constexpr std::size_t kObjectBytes =
+    CMyJsonAccess::RecordOffset<CMyJsonObj, CMyJsonObjRecord>() + sizeof(CMyJsonObjRecord);
+static_assert(kValueBytes <= kCellBytes && kObjectBytes <= kCellBytes, "handle and record fit one cell");
+static_assert(kObjectBytes <= Arena::kMaxRecordBytes, "the arena finds itself from a record");
 
-// For a handle's destructor: destroys its record, in the handle's cell or in
-// a heap block of its own, and tells the class's operator delete, which runs
-// next, which it was.
-template <class Record>
-void DropRecord(const void* handle, Record* record) noexcept {
-  const bool inCell = record->inHandleBlock;
-  if (inCell) {
-    record->~Record();
-  } else {
-    delete record;
+// A new empty value or object: in `arena`, or (null) in a cell of its own.
+inline CMyJsonValue* NewValue(Arena* arena = nullptr) {
+  if (arena != nullptr) {
+    return CMyJsonAccess::Place<CMyJsonValue, CMyJsonValueRecord>(arena->Take(kValueBytes),
+                                                                  kHomeArena);
   }
-  NoteDestroyed(handle, inCell);
+  return CMyJsonAccess::Place<CMyJsonValue, CMyJsonValueRecord>(AllocCell(), kHomeCell);
+}
+inline CMyJsonObj* NewObject(Arena* arena = nullptr) {
+  if (arena != nullptr) {
+    CMyJsonObj* object =
+        CMyJsonAccess::Place<CMyJsonObj, CMyJsonObjRecord>(arena->Take(kObjectBytes), kHomeArena);
+    Rec(object)->owns = 0;
+    return object;
+  }
+  return CMyJsonAccess::Place<CMyJsonObj, CMyJsonObjRecord>(AllocCell(), kHomeCell);
 }
 
-// For a class's operator delete: frees a handle's cell or heap block.
+inline bool InArena(const CMyJsonValue* v) { return Rec(v)->home == kHomeArena; }
+inline bool InArena(const CMyJsonObj* o) { return Rec(o)->home == kHomeArena; }
+
+// Before a record in an arena takes heap memory over: has its arena hold it.
+template <class Handle>
+void HoldIfInArena(Handle* handle) {
+  auto* record = Rec(handle);
+  if (record->home != kHomeArena || (record->owns & kHeld) != 0) return;
+  Arena::Of(handle)->Hold(handle);
+  record->owns |= kHeld;
+}
+
+// A heap copy (new[]) of the `length` bytes at text with a NUL after them;
+// the empty text for length 0.
+const char* CopyToHeap(const char* text, std::size_t length);
+// Frees a text CopyToHeap returned.
+inline void FreeHeapText(const char* text) noexcept {
+  if (text != kNoText) delete[] text;
+}
+// Gives a value the text (copied to the heap), freeing the one it owned.
+void SetText(CMyJsonValueRecord* value, const char* text);
+
+// For a handle's destructor, after its children are gone: frees what else
+// the record owns and the record itself (or, in an arena, leaves it empty),
+// and tells the class's operator delete, which runs next, where the handle
+// lives.
+void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept;
+void DropRecord(const CMyJsonObj* handle, CMyJsonObjRecord* record) noexcept;
+
+// For a class's operator delete: frees a handle's cell or heap block; a
+// handle in an arena stays where it is.
 inline void FreeHandle(void* block) noexcept {
-  if (TakeDestroyed(block)) {
-    FreeCell(block);
-  } else {
-    ::operator delete(block);
+  switch (TakeDestroyed(block)) {
+    case kHomeCell:
+      FreeCell(block);
+      break;
+    case kHomeArena:
+      break;
+    default:
+      ::operator delete(block);
+      break;
   }
 }
-// New values of one kind.
-CMyJsonValue* NewNumber(double number);
-CMyJsonValue* NewBool(bool flag);
-CMyJsonValue* NewObjectValue(CMyJsonObj* object);  // takes over object (not null)
+// New values of one kind, in `arena` or (null) in cells.
+CMyJsonValue* NewNumber(double number, Arena* arena = nullptr);
+CMyJsonValue* NewBool(bool flag, Arena* arena = nullptr);
+// Takes over object (not null), also when it throws.
+CMyJsonValue* NewObjectValue(CMyJsonObj* object, Arena* arena = nullptr);
 }  // namespace json
 
 }  // namespace TarnwickLib

@@ -1,0 +1,71 @@
+// The memory of one loaded (or cloned) JSON tree. Load and Clone take every
+// handle, record, member list, item list and text of the tree from the
+// arena's chunks by bumping a cursor: no free lists, no locks, no header per
+// block. Nothing taken is ever given back on its own; the chunks go together
+// when the object that owns the arena is destroyed or loaded again, without
+// a walk over the values in them.
+//
+// A value or object in an arena can still come to own heap memory: a host
+// appends its own values to a loaded object, copies into a loaded value
+// (CopyFrom) or loads a loaded object again. Such a record is held by its
+// arena (Hold), and the arena's destructor releases what those records own,
+// and nothing else, before it frees the chunks.
+#ifndef TARNWICK_JSON_ARENA_H_
+#define TARNWICK_JSON_ARENA_H_
+
+#include <cstddef>
+#include <vector>
+
+namespace TarnwickLib {
+
+class CMyJsonValue;
+class CMyJsonObj;
+
+namespace json {
+
+class Arena {
+ public:
+  Arena() = default;
+  // Releases what the held records own, then frees every chunk.
+  ~Arena();
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  // `bytes` bytes aligned to 8, valid until the arena is destroyed. Throws
+  // std::bad_alloc.
+  void* Take(std::size_t bytes) {
+    bytes = (bytes + 7) & ~static_cast<std::size_t>(7);
+    if (static_cast<std::size_t>(end_ - next_) < bytes) return TakeSlow(bytes);
+    void* block = next_;
+    next_ += bytes;
+    return block;
+  }
+  // A NUL-terminated copy of the `length` bytes at text.
+  char* CopyText(const char* text, std::size_t length);
+
+  // The arena whose chunks hold `block`, which Take returned for at most
+  // kMaxRecordBytes bytes.
+  static Arena* Of(const void* block);
+  static constexpr std::size_t kMaxRecordBytes = 64;
+
+  // Records that a handle in this arena now owns heap memory, so that the
+  // arena's destructor releases it. Call before the handle takes the memory
+  // over (this may throw std::bad_alloc); holding one twice is harmless.
+  void Hold(CMyJsonValue* value) { heldValues_.push_back(value); }
+  void Hold(CMyJsonObj* object) { heldObjects_.push_back(object); }
+
+ private:
+  void* TakeSlow(std::size_t bytes);
+
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  void* chunks_ = nullptr;  // chunks of kChunkBytes, linked through their headers
+  void* large_ = nullptr;   // blocks of their own for long texts, linked likewise
+  std::vector<CMyJsonValue*> heldValues_;
+  std::vector<CMyJsonObj*> heldObjects_;
+};
+
+}  // namespace json
+}  // namespace TarnwickLib
+
+#endif  // TARNWICK_JSON_ARENA_H_
