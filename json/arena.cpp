@@ -47,7 +47,7 @@ Arena::~Arena() {
   FreeList(large_, false);
 }
 
-void* Arena::TakeSlow(std::size_t bytes) {
+void* Arena::TakeSlow(std::size_t bytes, bool text) {
   if (bytes > kLargeBytes) {
     if (bytes > SIZE_MAX - kHeaderBytes) throw std::bad_alloc();
     void* block = ::operator new(kHeaderBytes + bytes);
@@ -58,14 +58,20 @@ void* Arena::TakeSlow(std::size_t bytes) {
   void* chunk = ::operator new(kChunkBytes, std::align_val_t(kChunkBytes));
   *static_cast<Header*>(chunk) = Header{this, chunks_};
   chunks_ = chunk;
-  next_ = static_cast<char*>(chunk) + kHeaderBytes + bytes;
+  next_ = static_cast<char*>(chunk) + kHeaderBytes;
   end_ = static_cast<char*>(chunk) + kChunkBytes;
-  return static_cast<char*>(chunk) + kHeaderBytes;
+  if (text) {
+    end_ -= bytes;
+    return end_;
+  }
+  void* block = next_;
+  next_ += bytes;
+  return block;
 }
 
 char* Arena::CopyText(const char* text, std::size_t length) {
   if (length == SIZE_MAX) throw std::bad_alloc();
-  char* copy = static_cast<char*>(Take(length + 1));
+  char* copy = TakeText(length + 1);
   std::memcpy(copy, text, length);
   copy[length] = '\0';
   return copy;

@@ -32,13 +32,22 @@ class Arena {
   Arena& operator=(const Arena&) = delete;
 
   // `bytes` bytes aligned to 8, valid until the arena is destroyed. Throws
-  // std::bad_alloc.
+  // std::bad_alloc. Records and lists fill a chunk from its front, texts
+  // (which need no alignment) from its back.
   void* Take(std::size_t bytes) {
     bytes = (bytes + 7) & ~static_cast<std::size_t>(7);
-    if (static_cast<std::size_t>(end_ - next_) < bytes) return TakeSlow(bytes);
+    if (static_cast<std::size_t>(end_ - next_) < bytes) return TakeSlow(bytes, false);
     void* block = next_;
     next_ += bytes;
     return block;
+  }
+  // `bytes` bytes with no alignment, as Take.
+  char* TakeText(std::size_t bytes) {
+    if (static_cast<std::size_t>(end_ - next_) < bytes) {
+      return static_cast<char*>(TakeSlow(bytes, true));
+    }
+    end_ -= bytes;
+    return end_;
   }
   // A NUL-terminated copy of the `length` bytes at text.
   char* CopyText(const char* text, std::size_t length);
@@ -55,7 +64,7 @@ class Arena {
   void Hold(CMyJsonObj* object) { heldObjects_.push_back(object); }
 
  private:
-  void* TakeSlow(std::size_t bytes);
+  void* TakeSlow(std::size_t bytes, bool text);
 
   char* next_ = nullptr;
   char* end_ = nullptr;

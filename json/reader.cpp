@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,11 +167,46 @@ bool ReadNumber(const char* p, const char** end, double* value) {
   return true;
 }
 
+// The short texts read last, by a hash of their bytes: a scene repeats most
+// of its keys and many of its strings ("bufferView", "VEC3"), and a text
+// found here is shared rather than copied. Nothing in an arena is freed on
+// its own, so sharing needs no count; a text that misses is copied and
+// takes the slot over.
+class TextCache {
+ public:
+  TextCache() : slots_(new Slot[kSlots]()) {}
+
+  const char* Get(const char* text, std::size_t length, Arena* arena) {
+    if (length > kMaxBytes) return arena->CopyText(text, length);
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < length; ++i) {
+      hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    }
+    Slot& slot = slots_[(hash ^ (hash >> 13)) & (kSlots - 1)];
+    if (slot.length == length && slot.text != nullptr && std::memcmp(slot.text, text, length) == 0) {
+      return slot.text;
+    }
+    slot.text = arena->CopyText(text, length);
+    slot.length = length;
+    return slot.text;
+  }
+
+ private:
+  static constexpr std::size_t kMaxBytes = 24;
+  static constexpr std::size_t kSlots = 2048;
+  struct Slot {
+    const char* text;
+    std::size_t length;
+  };
+  std::unique_ptr<Slot[]> slots_;
+};
+
 // A string whose opening quotation mark lies just before p, read into *out
 // as arena text (the empty text when it has no bytes). Fails when the text
 // ends before the closing quotation mark; otherwise *end is the byte after
 // it.
-bool ReadString(const char* p, const char** end, const char** out, Arena* arena) {
+bool ReadString(const char* p, const char** end, const char** out, Arena* arena,
+                TextCache* cache) {
   const char* begin = p;
   bool translate = false;
   for (;;) {
@@ -192,10 +228,10 @@ bool ReadString(const char* p, const char** end, const char** out, Arena* arena)
   if (length == 0) {
     *out = kNoText;
   } else if (!translate) {
-    *out = arena->CopyText(begin, length);
+    *out = cache->Get(begin, length, arena);
   } else {
     // Translation only ever shortens the text.
-    char* text = static_cast<char*>(arena->Take(length + 1));
+    char* text = arena->TakeText(length + 1);
     char* o = text;
     for (const char* q = begin; q < p;) {
       if (*q == '\\' && q[1] == '"') {
@@ -267,6 +303,7 @@ class Reader {
   std::vector<CMyJsonMember> members_;
   std::vector<CMyJsonValue*> items_;
   CHCString message_;
+  TextCache texts_;
 };
 
 bool Reader::Read(CMyJsonObj* root) {
@@ -319,7 +356,7 @@ Reader::EStep Reader::Member() {
   ++p_;
   members_.push_back(CMyJsonMember{kNoText, nullptr});
   const char* end;
-  if (!ReadString(p_, &end, &members_.back().key, arena_)) return Fail(kBadKey, p_);
+  if (!ReadString(p_, &end, &members_.back().key, arena_, &texts_)) return Fail(kBadKey, p_);
   p_ = SkipBlanks(end);
   if (*p_ != ':') return Fail(kNoColon, p_);
   p_ = SkipBlanks(p_ + 1);
@@ -453,7 +490,7 @@ bool Reader::ReadScalar(CMyJsonValue** value) {
   const char* end;
   if (*p_ == '"') {
     const char* text;
-    if (!ReadString(p_ + 1, &end, &text, arena_)) {
+    if (!ReadString(p_ + 1, &end, &text, arena_, &texts_)) {
       Fail(kBadString, start);
       return false;
     }
