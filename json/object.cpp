@@ -111,7 +111,6 @@ CMyJsonObj::CMyJsonObj(const CMyJsonObj& src) : m_pRecord(new CMyJsonObjRecord) 
   } catch (...) {
     json::ReleaseMembers(m_pRecord);
     json::DropRecord(this, m_pRecord);
-    json::TakeDestroyed(this);
     throw;
   }
 }

@@ -7,6 +7,29 @@ namespace json {
 
 const char kNoText[] = "";
 
+namespace {
+
+// The handle in an arena whose destructor ran last on this thread. Plain
+// data, valid for the whole life of the thread: nothing to flush at exit.
+#if defined(__ELF__)
+__attribute__((tls_model("initial-exec")))
+#endif
+thread_local const void* t_destroyedInArena = nullptr;
+
+void NoteDestroyed(const void* handle, unsigned char home) noexcept {
+  t_destroyedInArena = home == kHomeArena ? handle : nullptr;
+}
+
+}  // namespace
+
+void* NewBlock(std::size_t bytes) { return ::operator new(bytes); }
+
+bool TakeDestroyedInArena(const void* handle) noexcept {
+  if (handle == nullptr || t_destroyedInArena != handle) return false;
+  t_destroyedInArena = nullptr;
+  return true;
+}
+
 const char* CopyToHeap(const char* text, std::size_t length) {
   if (length == 0) return kNoText;
   char* copy = new char[length + 1];
@@ -29,7 +52,7 @@ void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept
     case kHomeHeap:
       delete record;
       break;
-    case kHomeCell:
+    case kHomeBlock:
       record->~CMyJsonValueRecord();
       break;
     default: {
@@ -52,7 +75,7 @@ void DropRecord(const CMyJsonObj* handle, CMyJsonObjRecord* record) noexcept {
     case kHomeHeap:
       delete record;
       break;
-    case kHomeCell:
+    case kHomeBlock:
       record->~CMyJsonObjRecord();
       break;
     default: {

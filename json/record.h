@@ -4,8 +4,8 @@
 // A handle and its record live in one of three homes:
 // - heap: the host made the handle with new; the record is a heap block of
 //   its own;
-// - cell: the library made the value (AddItem with a scalar, a value's
-//   Clone); handle and record share one cell (json/cells.h);
+// - block: the library made the value on the heap (AddItem with a scalar, a
+//   value's Clone); handle and record share one heap block;
 // - arena: Load or an object's Clone made it in the arena of the tree's
 //   root (json/arena.h); delete destroys what it owns and frees nothing.
 // Texts (keys and strings) are NUL-terminated: no text of a tree can hold a
@@ -19,7 +19,6 @@
 #include <new>
 
 #include "json/arena.h"
-#include "json/cells.h"
 #include "tarnwick/json.h"
 
 namespace TarnwickLib {
@@ -36,7 +35,7 @@ enum EJsonKind {
 
 namespace json {
 
-enum EHome : unsigned char { kHomeHeap = 0, kHomeCell = 1, kHomeArena = 2 };
+enum EHome : unsigned char { kHomeHeap = 0, kHomeBlock = 1, kHomeArena = 2 };
 
 // Bits of a record's `owns`.
 enum : unsigned char {
@@ -124,16 +123,20 @@ constexpr std::size_t kValueBytes =
     CMyJsonAccess::RecordOffset<CMyJsonValue, CMyJsonValueRecord>() + sizeof(CMyJsonValueRecord);
 constexpr std::size_t kObjectBytes =
     CMyJsonAccess::RecordOffset<CMyJsonObj, CMyJsonObjRecord>() + sizeof(CMyJsonObjRecord);
-static_assert(kValueBytes <= kCellBytes && kObjectBytes <= kCellBytes, "handle and record fit one cell");
 static_assert(kObjectBytes <= Arena::kMaxRecordBytes, "the arena finds itself from a record");
 
-// A new empty value or object: in `arena`, or (null) in a cell of its own.
+// A heap block for a handle and its record, freed by the class's operator
+// delete (::operator new, out of line).
+void* NewBlock(std::size_t bytes);
+
+// A new empty value or object: in `arena`, or (null) in a heap block that
+// holds handle and record.
 inline CMyJsonValue* NewValue(Arena* arena = nullptr) {
   if (arena != nullptr) {
     return CMyJsonAccess::Place<CMyJsonValue, CMyJsonValueRecord>(arena->Take(kValueBytes),
                                                                   kHomeArena);
   }
-  return CMyJsonAccess::Place<CMyJsonValue, CMyJsonValueRecord>(AllocCell(), kHomeCell);
+  return CMyJsonAccess::Place<CMyJsonValue, CMyJsonValueRecord>(NewBlock(kValueBytes), kHomeBlock);
 }
 inline CMyJsonObj* NewObject(Arena* arena = nullptr) {
   if (arena != nullptr) {
@@ -142,7 +145,7 @@ inline CMyJsonObj* NewObject(Arena* arena = nullptr) {
     Rec(object)->owns = 0;
     return object;
   }
-  return CMyJsonAccess::Place<CMyJsonObj, CMyJsonObjRecord>(AllocCell(), kHomeCell);
+  return CMyJsonAccess::Place<CMyJsonObj, CMyJsonObjRecord>(NewBlock(kObjectBytes), kHomeBlock);
 }
 
 inline bool InArena(const CMyJsonValue* v) { return Rec(v)->home == kHomeArena; }
@@ -169,26 +172,21 @@ void SetText(CMyJsonValueRecord* value, const char* text);
 
 // For a handle's destructor, after its children are gone: frees what else
 // the record owns and the record itself (or, in an arena, leaves it empty),
-// and tells the class's operator delete, which runs next, where the handle
-// lives.
+// and tells the class's operator delete, which runs next on the same thread,
+// whether the handle lives in an arena.
 void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept;
 void DropRecord(const CMyJsonObj* handle, CMyJsonObjRecord* record) noexcept;
 
-// For a class's operator delete: frees a handle's cell or heap block; a
-// handle in an arena stays where it is.
+// True once, for the handle whose destructor last ran on this thread, when
+// that handle lives in an arena.
+bool TakeDestroyedInArena(const void* handle) noexcept;
+
+// For a class's operator delete: frees a handle's heap block; a handle in an
+// arena stays where it is.
 inline void FreeHandle(void* block) noexcept {
-  switch (TakeDestroyed(block)) {
-    case kHomeCell:
-      FreeCell(block);
-      break;
-    case kHomeArena:
-      break;
-    default:
-      ::operator delete(block);
-      break;
-  }
+  if (!TakeDestroyedInArena(block)) ::operator delete(block);
 }
-// New values of one kind, in `arena` or (null) in cells.
+// New values of one kind, in `arena` or (null) on the heap.
 CMyJsonValue* NewNumber(double number, Arena* arena = nullptr);
 CMyJsonValue* NewBool(bool flag, Arena* arena = nullptr);
 // Takes over object (not null), also when it throws.

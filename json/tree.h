@@ -22,12 +22,12 @@ void ReleaseHeld(CMyJsonValue* value) noexcept;
 void ReleaseHeld(CMyJsonObj* object) noexcept;
 
 // Gives dst, a value without children, src's kind and a deep copy of src's
-// member of that kind, in `arena` or (null) on the heap and in cells. dst's
+// member of that kind, in `arena` or (null) on the heap. dst's
 // other members are left as they are.
 void DeepCopy(const CMyJsonValue* src, CMyJsonValue* dst, Arena* arena);
 // Gives dst, an object without members, src's error message and a deep copy
 // of src's members, in `arena` (which then holds the member list) or (null)
-// on the heap and in cells.
+// on the heap.
 void DeepCopy(const CMyJsonObj* src, CMyJsonObj* dst, Arena* arena);
 
 // Appends the member (a copy of key, value); takes over value, also when the

@@ -178,7 +178,7 @@ class Writer {
     }
     if (top.object == nullptr && ScalarRun()) return;
     const CMyJsonValueRecord* item = top.Item(top.next);
-    // Values and keys lie wherever their cells and buffers are: while this
+    // Values and keys lie wherever their blocks and arenas put them: while this
     // item is written, fetch the handle of the item four places on, and the
     // record and (in an object) the key of the item two places on, whose
     // handle came in two items ago.

@@ -77,10 +77,8 @@ TEST(JsonThreads, TreesMovedBetweenThreadsDoNotGrowMemory) {
   const int rounds = 40;
   std::vector<std::size_t> liveThreads, endingThreads;
 
-  // A thread that ends puts its free cells and the unused rest of its chunk
-  // on the shared list as one batch, which may hold more cells than a thread
-  // keeps before it hands them on; the destroying thread takes that batch
-  // with its first value.
+  // A first tree on a thread that ends, so that whatever a thread leaves
+  // behind when it ends is in the figures from the start.
   std::thread([] {
     CMyJsonObj tree;
     EXPECT_TRUE(tree.Load(Text().c_str()));
@@ -130,8 +128,8 @@ TEST(JsonThreads, TreesMovedBetweenThreadsDoNotGrowMemory) {
   }
 
   if (!HEAP_FIGURES_MEANINGFUL) GTEST_SKIP() << "the C library gives no heap figures here";
-  // A tree takes about 1 MB; memory that never came back would add from
-  // 60 KB (the cells an ending thread still held) to a whole tree per round.
+  // A tree takes about 1 MB; memory that never came back would add up to a
+  // whole tree per round.
   for (int i = 10; i < rounds; ++i) {
     EXPECT_LT(liveThreads[i], liveThreads[9] + 256 * 1024) << "threads that live on, round " << i;
     EXPECT_LT(endingThreads[i], endingThreads[9] + 256 * 1024) << "threads that end, round " << i;
