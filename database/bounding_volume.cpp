@@ -4,6 +4,7 @@
 
 namespace TarnwickLib {
 
+using database::Consume;
 using database::NewObject;
 
 // ---------------------------------------------------------------------------
@@ -13,8 +14,14 @@ using database::NewObject;
 CHCBoundingVolume::CHCBoundingVolume() {}
 CHCBoundingVolume::~CHCBoundingVolume() {}
 
-bool CHCBoundingVolume::FromBlob(CHCObjPtr<CHCBlob>) { return true; }
-bool CHCBoundingVolume::SaveToBlob(CHCObjPtr<CHCBlob>) const { return true; }
+bool CHCBoundingVolume::FromBlob(CHCObjPtr<CHCBlob> blob) {
+  Consume(blob);
+  return true;
+}
+bool CHCBoundingVolume::SaveToBlob(CHCObjPtr<CHCBlob> blob) const {
+  Consume(blob);
+  return true;
+}
 void CHCBoundingVolume::SaveToJson(CMyJsonObj*) const {}
 CHCObjPtr<CHCBoundingVolume> CHCBoundingVolume::Clone() const {
   return NewObject<CHCBoundingVolume>();
@@ -23,9 +30,7 @@ CHCExtent CHCBoundingVolume::GaussExtent(const CProCoordinateSystem*) const { re
 
 CHCObjPtr<CHCBoundingVolume> CHCBoundingVolume::CreateFromBlob(CHCObjPtr<CHCBlob> blob) {
   CHCObjPtr<CHCBoundingVolume> volume = NewObject<CHCBoundingVolume>();
-  // Released here rather than after the call, so a blob held only by the
-  // argument is gone by the time the caller has the volume.
-  blob.reset();
+  Consume(blob);
   return volume;
 }
 
@@ -43,8 +48,14 @@ CHCBVRegion::CHCBVRegion(const CHCBVRegion&) : CHCBoundingVolume() {}
 CHCBVRegion::~CHCBVRegion() {}
 const CHCBVRegion& CHCBVRegion::operator=(const CHCBVRegion&) { return *this; }
 
-bool CHCBVRegion::FromBlob(CHCObjPtr<CHCBlob>) { return true; }
-bool CHCBVRegion::SaveToBlob(CHCObjPtr<CHCBlob>) const { return true; }
+bool CHCBVRegion::FromBlob(CHCObjPtr<CHCBlob> blob) {
+  Consume(blob);
+  return true;
+}
+bool CHCBVRegion::SaveToBlob(CHCObjPtr<CHCBlob> blob) const {
+  Consume(blob);
+  return true;
+}
 void CHCBVRegion::SaveToJson(CMyJsonObj*) const {}
 CHCObjPtr<CHCBoundingVolume> CHCBVRegion::Clone() const { return NewObject<CHCBoundingVolume>(); }
 CHCExtent CHCBVRegion::GaussExtent(const CProCoordinateSystem*) const { return CHCExtent(); }

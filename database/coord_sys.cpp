@@ -3,6 +3,7 @@
 
 namespace TarnwickLib {
 
+using database::Consume;
 using database::NewObject;
 
 // ---------------------------------------------------------------------------
@@ -37,7 +38,10 @@ CHCObjPtr<CHCCoordSys> CHCCoordSysTable::GetCoordSysByName(const char*) const {
 CHCObjPtr<CHCCoordSys> CHCCoordSysTable::CreateCoordSysBuffer() const {
   return NewObject<CHCCoordSys>();
 }
-bool CHCCoordSysTable::SaveCoordSys(CHCObjPtr<CHCCoordSys>) { return true; }
+bool CHCCoordSysTable::SaveCoordSys(CHCObjPtr<CHCCoordSys> coordSys) {
+  Consume(coordSys);
+  return true;
+}
 bool CHCCoordSysTable::DeleteCoordSysById(int) { return true; }
 bool CHCCoordSysTable::DeleteCoordSysByName(const char*) { return true; }
 CHCObjPtr<CHCCursor> CHCCoordSysTable::GetAllCoordSyses(bool) const {
@@ -66,7 +70,10 @@ CHCDataOPLogTable::~CHCDataOPLogTable() {}
 CHCObjPtr<CHCDataOPLog> CHCDataOPLogTable::CreateDataOPLogBuffer() const {
   return NewObject<CHCDataOPLog>();
 }
-bool CHCDataOPLogTable::SaveDataOPLog(CHCObjPtr<CHCDataOPLog>) { return true; }
+bool CHCDataOPLogTable::SaveDataOPLog(CHCObjPtr<CHCDataOPLog> log) {
+  Consume(log);
+  return true;
+}
 bool CHCDataOPLogTable::DeleteLogById(int) { return true; }
 CHCObjPtr<CHCCursor> CHCDataOPLogTable::GetAllLogs(bool) const { return NewObject<CHCCursor>(); }
 

@@ -1,6 +1,7 @@
 // The two ways the facade makes the objects it hands out: a new reference-
 // counted object of one exact class, whose only reference goes to the
-// returned pointer, and a new empty JSON object that the caller owns.
+// returned pointer, and a new empty JSON object that the caller owns; and
+// the way it gives back the pointer arguments it keeps nothing of.
 #ifndef TARNWICK_DATABASE_FACADE_ACCESS_H_
 #define TARNWICK_DATABASE_FACADE_ACCESS_H_
 
@@ -31,6 +32,16 @@ CHCObjPtr<T> NewObject() {
 
 // A new, empty JSON object; the caller owns it.
 inline CMyJsonObj* NewJsonObject() { return new CMyJsonObj(); }
+
+// Releases a pointer argument that the operation keeps nothing of, before
+// the operation returns: when the argument held the last reference, the
+// object is gone by the time the caller has the result. (Left to the
+// parameter's destructor, the release would come at the end of the caller's
+// statement, or earlier, as the platform's calling convention decides.)
+template <class T>
+void Consume(CHCObjPtr<T>& argument) {
+  argument.reset();
+}
 
 }  // namespace database
 }  // namespace TarnwickLib

@@ -1,8 +1,10 @@
 // Field descriptions, the facade's operations on field collections, and
 // query filters.
-#include "tarnwick/database.h"
+#include "database/facade_access.h"
 
 namespace TarnwickLib {
+
+using database::Consume;
 
 // ---------------------------------------------------------------------------
 // CHCField
@@ -32,7 +34,7 @@ bool CHCField::IsSystemField() const { return true; }
 // CHCFieldCollection: the field operations (the collection itself is core's)
 // ---------------------------------------------------------------------------
 
-void CHCFieldCollection::Add(CHCObjPtr<CHCField>) {}
+void CHCFieldCollection::Add(CHCObjPtr<CHCField> field) { Consume(field); }
 CHCObjPtr<CHCField> CHCFieldCollection::GetField(int) const { return CHCObjPtr<CHCField>(); }
 int CHCFieldCollection::FindField(const char*) const { return 0; }
 

@@ -8,6 +8,7 @@
 
 namespace TarnwickLib {
 
+using database::Consume;
 using database::NewObject;
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 template <class Row>
 int TypedInsert(CHCTable& table, CHCObjPtr<Row>& row) {
   int result = table.InsertRow(CHCObjPtr<CHCRow>(row));
-  row.reset();
+  Consume(row);
   return result;
 }
 
@@ -26,7 +27,7 @@ int TypedInsert(CHCTable& table, CHCObjPtr<Row>& row) {
 template <class Row>
 int TypedUpdate(CHCTable& table, CHCObjPtr<Row>& row) {
   bool updated = table.UpdateRow(CHCObjPtr<CHCRow>(row));
-  row.reset();
+  Consume(row);
   return updated ? 1 : 0;
 }
 
@@ -40,8 +41,14 @@ CHCGeoClass::CHCGeoClass() {}
 CHCGeoClass::~CHCGeoClass() {}
 
 bool CHCGeoClass::DeleteRow(int) { return true; }
-int CHCGeoClass::InsertRow(CHCObjPtr<CHCRow>) { return 0; }
-bool CHCGeoClass::UpdateRow(CHCObjPtr<CHCRow>) { return true; }
+int CHCGeoClass::InsertRow(CHCObjPtr<CHCRow> row) {
+  Consume(row);
+  return 0;
+}
+bool CHCGeoClass::UpdateRow(CHCObjPtr<CHCRow> row) {
+  Consume(row);
+  return true;
+}
 int CHCGeoClass::InsertRow(CHCObjPtr<CHCGeoRow> row) { return TypedInsert(*this, row); }
 int CHCGeoClass::UpdateRow(CHCObjPtr<CHCGeoRow> row) { return TypedUpdate(*this, row); }
 
@@ -59,8 +66,14 @@ CHCGeoBlockTable::CHCGeoBlockTable() {}
 CHCGeoBlockTable::~CHCGeoBlockTable() {}
 
 bool CHCGeoBlockTable::DeleteRow(int) { return true; }
-int CHCGeoBlockTable::InsertRow(CHCObjPtr<CHCRow>) { return 0; }
-bool CHCGeoBlockTable::UpdateRow(CHCObjPtr<CHCRow>) { return true; }
+int CHCGeoBlockTable::InsertRow(CHCObjPtr<CHCRow> row) {
+  Consume(row);
+  return 0;
+}
+bool CHCGeoBlockTable::UpdateRow(CHCObjPtr<CHCRow> row) {
+  Consume(row);
+  return true;
+}
 int CHCGeoBlockTable::InsertRow(CHCObjPtr<CHCGeoBlockRow> row) { return TypedInsert(*this, row); }
 int CHCGeoBlockTable::UpdateRow(CHCObjPtr<CHCGeoBlockRow> row) { return TypedUpdate(*this, row); }
 
@@ -94,7 +107,10 @@ bool CHCGeoRow::SetInvalidDate(unsigned int) { return true; }
 bool CHCGeoRow::GetOwner(char*, char*) const { return true; }
 bool CHCGeoRow::SetOwner(const char*, const char*) { return true; }
 CHCObjPtr<CHCGeoModel> CHCGeoRow::GetModel(bool) const { return CHCGeoModel::Create(); }
-bool CHCGeoRow::SetModel(bool, CHCObjPtr<CHCGeoModel>) { return false; }
+bool CHCGeoRow::SetModel(bool, CHCObjPtr<CHCGeoModel> model) {
+  Consume(model);
+  return false;
+}
 
 // ---------------------------------------------------------------------------
 // CHCGeoBlockRow
@@ -106,6 +122,9 @@ CHCGeoBlockRow::~CHCGeoBlockRow() {}
 const char* CHCGeoBlockRow::GetDesc() const { return nullptr; }
 bool CHCGeoBlockRow::SetDesc(const char*) { return true; }
 CHCObjPtr<CHCGeoModel> CHCGeoBlockRow::GetModel() const { return CHCGeoModel::Create(); }
-bool CHCGeoBlockRow::SetModel(CHCObjPtr<CHCGeoModel>) { return true; }
+bool CHCGeoBlockRow::SetModel(CHCObjPtr<CHCGeoModel> model) {
+  Consume(model);
+  return true;
+}
 
 }  // namespace TarnwickLib

@@ -3,6 +3,7 @@
 
 namespace TarnwickLib {
 
+using database::Consume;
 using database::NewJsonObject;
 using database::NewObject;
 
@@ -30,7 +31,10 @@ CHCObjPtr<CHCMaterial> CHCMaterialTable::GetMaterial(const char*, bool) const {
 CHCObjPtr<CHCMaterial> CHCMaterialTable::CreateMaterialBuffer() const {
   return NewObject<CHCMaterial>();
 }
-bool CHCMaterialTable::SaveMaterial(CHCObjPtr<CHCMaterial>) { return true; }
+bool CHCMaterialTable::SaveMaterial(CHCObjPtr<CHCMaterial> material) {
+  Consume(material);
+  return true;
+}
 CHCObjPtr<CHCSetOfTileset> CHCMaterialTable::GetSetOfTileset() const {
   return NewObject<CHCSetOfTileset>();
 }
@@ -55,7 +59,10 @@ bool CHCTexture::SetWrapT(EWrapType) { return true; }
 bool CHCTexture::GetImageName(char*, int&) const { return true; }
 bool CHCTexture::SetImageName(const char*) { return true; }
 CHCObjPtr<CHCBlob> CHCTexture::GetImage() const { return NewObject<CHCBlob>(); }
-bool CHCTexture::SetImage(CHCObjPtr<CHCBlob>) { return true; }
+bool CHCTexture::SetImage(CHCObjPtr<CHCBlob> blob) {
+  Consume(blob);
+  return true;
+}
 
 CHCTextureTable::CHCTextureTable() {}
 CHCTextureTable::~CHCTextureTable() {}
@@ -66,7 +73,10 @@ CHCObjPtr<CHCTexture> CHCTextureTable::GetTexture(const char*, bool) const {
 CHCObjPtr<CHCTexture> CHCTextureTable::CreateTextureBuffer() const {
   return NewObject<CHCTexture>();
 }
-bool CHCTextureTable::SaveTexture(CHCObjPtr<CHCTexture>) { return true; }
+bool CHCTextureTable::SaveTexture(CHCObjPtr<CHCTexture> texture) {
+  Consume(texture);
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // CHCTechnique and CHCTechniqueTable
@@ -91,6 +101,9 @@ CHCObjPtr<CHCTechnique> CHCTechniqueTable::GetTechnique(const char*, bool) const
 CHCObjPtr<CHCTechnique> CHCTechniqueTable::CreateTechniqueBuffer() const {
   return NewObject<CHCTechnique>();
 }
-bool CHCTechniqueTable::SaveTechnique(CHCObjPtr<CHCTechnique>) { return true; }
+bool CHCTechniqueTable::SaveTechnique(CHCObjPtr<CHCTechnique> technique) {
+  Consume(technique);
+  return true;
+}
 
 }  // namespace TarnwickLib

@@ -5,6 +5,8 @@
 
 namespace TarnwickLib {
 
+using database::Consume;
+
 CHCRow::CHCRow() {}
 CHCRow::~CHCRow() {}
 
@@ -23,7 +25,10 @@ bool CHCRow::GetValue(int, CHCObjPtr<CHCBlob>&) const { return true; }
 bool CHCRow::SetValue(int, int) { return true; }
 bool CHCRow::SetValue(int, double) { return true; }
 bool CHCRow::SetValue(int, const char*) { return true; }
-bool CHCRow::SetValue(int, CHCObjPtr<CHCBlob>) { return true; }
+bool CHCRow::SetValue(int, CHCObjPtr<CHCBlob> blob) {
+  Consume(blob);
+  return true;
+}
 
 bool CHCRow::IsNull(const char* field) const { return IsNull(GetFieldIndex(field)); }
 void CHCRow::SetNull(const char* field) { SetNull(GetFieldIndex(field)); }
@@ -49,7 +54,9 @@ bool CHCRow::SetValue(const char* field, const char* text) {
   return SetValue(GetFieldIndex(field), text);
 }
 bool CHCRow::SetValue(const char* field, CHCObjPtr<CHCBlob> blob) {
-  return SetValue(GetFieldIndex(field), blob);
+  const bool set = SetValue(GetFieldIndex(field), blob);
+  Consume(blob);
+  return set;
 }
 
 }  // namespace TarnwickLib

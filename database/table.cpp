@@ -3,6 +3,7 @@
 
 namespace TarnwickLib {
 
+using database::Consume;
 using database::NewObject;
 
 // ---------------------------------------------------------------------------
@@ -14,13 +15,25 @@ CHCTable::~CHCTable() {}
 
 void CHCTable::Close() {}
 bool CHCTable::DeleteRow(int) { return true; }
-int CHCTable::InsertRow(CHCObjPtr<CHCRow>) { return 0; }
-bool CHCTable::UpdateRow(CHCObjPtr<CHCRow>) { return true; }
+int CHCTable::InsertRow(CHCObjPtr<CHCRow> row) {
+  Consume(row);
+  return 0;
+}
+bool CHCTable::UpdateRow(CHCObjPtr<CHCRow> row) {
+  Consume(row);
+  return true;
+}
 
 const char* CHCTable::TableName() const { return nullptr; }
 CHCObjPtr<CHCFieldCollection> CHCTable::GetFields() const { return NewObject<CHCFieldCollection>(); }
-bool CHCTable::AddField(CHCObjPtr<CHCField>) { return true; }
-bool CHCTable::ModifyField(CHCObjPtr<CHCField>) { return true; }
+bool CHCTable::AddField(CHCObjPtr<CHCField> field) {
+  Consume(field);
+  return true;
+}
+bool CHCTable::ModifyField(CHCObjPtr<CHCField> field) {
+  Consume(field);
+  return true;
+}
 bool CHCTable::DelField(const char*) { return true; }
 CHCObjPtr<CHCRow> CHCTable::CreateRowBuffer() const { return NewObject<CHCRow>(); }
 CHCObjPtr<CHCRow> CHCTable::GetRow(int) const { return NewObject<CHCRow>(); }
@@ -39,7 +52,10 @@ CHCCursor::CHCCursor() {}
 CHCCursor::~CHCCursor() {}
 
 bool CHCCursor::NextRow(CHCObjPtr<CHCRow>&) { return true; }
-bool CHCCursor::UpdateRow(CHCObjPtr<CHCRow>) { return true; }
+bool CHCCursor::UpdateRow(CHCObjPtr<CHCRow> row) {
+  Consume(row);
+  return true;
+}
 bool CHCCursor::DeleteRow() { return true; }
 bool CHCCursor::Flush() { return true; }
 void CHCCursor::Close() {}

@@ -3,6 +3,7 @@
 
 namespace TarnwickLib {
 
+using database::Consume;
 using database::NewObject;
 
 // ---------------------------------------------------------------------------
@@ -23,7 +24,10 @@ bool CHCTilesetTable::CreateGeoClass(const char*, const char*, const char*, cons
   return true;
 }
 
-bool CHCTilesetTable::SaveTile(CHCObjPtr<CHCTile>) { return true; }
+bool CHCTilesetTable::SaveTile(CHCObjPtr<CHCTile> tile) {
+  Consume(tile);
+  return true;
+}
 CHCObjPtr<CHCGeoClass> CHCTilesetTable::OpenGeoClassById(int, bool) const {
   return NewObject<CHCGeoClass>();
 }
@@ -102,7 +106,10 @@ bool CHCTile::SetIsSimply(bool) { return true; }
 bool CHCTile::SetCenter(double, double, double) { return true; }
 bool CHCTile::SetExtent(const CHCExtent*) { return true; }
 bool CHCTile::SetGeometricError(double) { return true; }
-bool CHCTile::SetBoundingVolume(CHCObjPtr<CHCBoundingVolume>) { return true; }
+bool CHCTile::SetBoundingVolume(CHCObjPtr<CHCBoundingVolume> volume) {
+  Consume(volume);
+  return true;
+}
 CHCObjPtr<CHCBoundingVolume> CHCTile::GetBoundingVolume() const {
   return NewObject<CHCBoundingVolume>();
 }

@@ -12,8 +12,10 @@
 // bytes that were stored.
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 #include "gltf/members.h"
+#include "gltf/model_links.h"
 #include "gltf/names.h"
 #include "platform/platform.h"
 #include "tarnwick/gltf.h"
@@ -301,14 +303,38 @@ CMyJsonObj* CglTFAccessor::Save() const {
 
 struct CglTFAccessors::Record {
   gltf::OwnedItems<CglTFAccessor> accessors{"ar_"};
+  // The model holding the container, told before the accessors go.
+  gltf::DropListener* listener = nullptr;
+
+  void DropAll(const CglTFAccessors& self) {
+    if (listener != nullptr) listener->BeforeDrop(self);
+    accessors.Clear();
+  }
 };
+
+void internal::ModelLinks::Listen(CglTFAccessors& accessors, gltf::DropListener* listener) {
+  accessors.m_pRecord->listener = listener;
+}
+
+void internal::ModelLinks::NameViewsById(const CglTFAccessors& accessors,
+                                         const CglTFBufferViews& views) {
+  std::unordered_set<const CglTFBufferView*> dropped;
+  for (int i = 0; i < views.Count(); ++i) dropped.insert(views.Item(i));
+  for (CglTFAccessor* accessor : accessors.m_pRecord->accessors) {
+    CglTFAccessor::Record& r = *accessor->m_pRecord;
+    if (r.view != nullptr && dropped.count(r.view) != 0) {
+      r.bufferView = r.view->Name();
+      r.view = nullptr;
+    }
+  }
+}
 
 CglTFAccessors::CglTFAccessors() : m_pRecord(new Record) {}
 CglTFAccessors::~CglTFAccessors() { delete m_pRecord; }
 
 CglTFAccessors& CglTFAccessors::operator=(const CglTFAccessors& other) {
   if (this == &other) return *this;
-  m_pRecord->accessors.Clear();
+  m_pRecord->DropAll(*this);
   for (const CglTFAccessor* accessor : other.m_pRecord->accessors) {
     CglTFAccessor* copy = new CglTFAccessor(*accessor);
     m_pRecord->accessors.AddCopy(copy, copy->m_pRecord->name);
@@ -328,7 +354,7 @@ CglTFAccessor* CglTFAccessors::GetAccessor(const char* name) const {
 int CglTFAccessors::Count() const { return m_pRecord->accessors.Count(); }
 
 bool CglTFAccessors::Load(const CMyJsonObj* json) {
-  m_pRecord->accessors.Clear();
+  m_pRecord->DropAll(*this);
   const CMyJsonObj* members = gltf::ObjectMember(json, "accessors");
   if (members == nullptr) return false;
   return gltf::EachMember(members, [&](const char* key, const CMyJsonValue* value) {

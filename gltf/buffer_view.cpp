@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "gltf/members.h"
+#include "gltf/model_links.h"
 #include "gltf/names.h"
 #include "tarnwick/gltf.h"
 #include "tarnwick/json.h"
@@ -125,13 +126,20 @@ CMyJsonObj* CglTFBufferView::Save() const {
 struct CglTFBufferViews::Record {
   int bufferLen = 0;
   gltf::OwnedItems<CglTFBufferView> views{"bv_"};
+  // The model holding the container, told before the views go.
+  gltf::DropListener* listener = nullptr;
 };
+
+void internal::ModelLinks::Listen(CglTFBufferViews& views, gltf::DropListener* listener) {
+  views.m_pRecord->listener = listener;
+}
 
 CglTFBufferViews::CglTFBufferViews() : m_pRecord(new Record) {}
 CglTFBufferViews::~CglTFBufferViews() { delete m_pRecord; }
 
 CglTFBufferViews& CglTFBufferViews::operator=(const CglTFBufferViews& other) {
   if (this == &other) return *this;
+  if (m_pRecord->listener != nullptr) m_pRecord->listener->BeforeDrop(*this);
   m_pRecord->views.Clear();
   for (const CglTFBufferView* src : other.m_pRecord->views) {
     CglTFBufferView* view = new CglTFBufferView;

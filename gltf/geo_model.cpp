@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
+#include "gltf/model_links.h"
 #include "gltf/trace.h"
 #include "platform/platform.h"
 #include "tarnwick/gltf.h"
@@ -86,54 +88,39 @@ bool PackingIsSound(const CglTFBufferViews& views) {
   return end == views.BufferLen();
 }
 
-// Attribute entries may name their accessor by object. Loading the accessors
-// destroys those objects, and a load that fails there leaves the meshes as
-// they were: turning every entry into the id it reports first keeps the
-// entries valid and naming what they named.
-void NameAccessorsById(const CglTFMeshes& meshes) {
-  typedef void (CglTFPrimitiveAttributes::*Get)(int, const char**, const char**) const;
-  typedef void (CglTFPrimitiveAttributes::*Add)(const char*, const char*);
-  struct List {
-    int (CglTFPrimitiveAttributes::*count)() const;
-    Get get;
-    Add add;
-  };
-  static const List kLists[] = {
-      {&CglTFPrimitiveAttributes::PositionAccessorCount,
-       &CglTFPrimitiveAttributes::GetPositionAccessor, &CglTFPrimitiveAttributes::AddPosition},
-      {&CglTFPrimitiveAttributes::NormalAccessorCount,
-       &CglTFPrimitiveAttributes::GetNormalAccessor, &CglTFPrimitiveAttributes::AddNormal},
-      {&CglTFPrimitiveAttributes::TexcoordAccessorCount,
-       &CglTFPrimitiveAttributes::GetTexcoordAccessor, &CglTFPrimitiveAttributes::AddTexcoord},
-  };
-  for (int i = 0; i < meshes.Count(); ++i) {
-    const CglTFMesh* mesh = meshes.Item(i);
-    for (int j = 0; j < mesh->Count(); ++j) {
-      CglTFPrimitiveAttributes* attributes = mesh->Item(j)->Attributes();
-      if (attributes == nullptr) continue;
-      CglTFPrimitiveAttributes byId;
-      for (const List& list : kLists) {
-        for (int k = 0; k < (attributes->*list.count)(); ++k) {
-          const char* id = nullptr;
-          const char* name = nullptr;
-          (attributes->*list.get)(k, &id, &name);
-          (byId.*list.add)(id, name);
-        }
-      }
-      *attributes = byId;  // in place: the set a caller may hold stays valid
-    }
-  }
-}
-
 }  // namespace
 
-struct CHCGeoModel::Record {
+// Before the accessors or the buffer views go, the entries of the model that
+// point at them become the ids they name (gltf/model_links.h).
+struct CHCGeoModel::Record final : gltf::DropListener {
   // Destroyed in reverse order: scene, nodes, meshes, bufferViews, accessors.
   CglTFAccessors accessors;
   CglTFBufferViews bufferViews;
   CglTFMeshes meshes;
   CglTFNodes nodes;
   CglScene scene;
+
+  Record() {
+    internal::ModelLinks::Listen(accessors, this);
+    internal::ModelLinks::Listen(bufferViews, this);
+  }
+
+  // The attribute entries of every primitive.
+  void BeforeDrop(const CglTFAccessors& dropped) override {
+    std::unordered_set<const CglTFAccessor*> items;
+    for (int i = 0; i < dropped.Count(); ++i) items.insert(dropped.Item(i));
+    for (int i = 0; i < meshes.Count(); ++i) {
+      const CglTFMesh* mesh = meshes.Item(i);
+      for (int j = 0; j < mesh->Count(); ++j) {
+        CglTFPrimitiveAttributes* attributes = mesh->Item(j)->Attributes();
+        if (attributes != nullptr) internal::ModelLinks::NameAccessorsById(*attributes, items);
+      }
+    }
+  }
+  // The view of every accessor.
+  void BeforeDrop(const CglTFBufferViews& dropped) override {
+    internal::ModelLinks::NameViewsById(accessors, dropped);
+  }
 };
 
 CHCGeoModel::CHCGeoModel() : m_pRecord(new Record) {}
@@ -156,7 +143,6 @@ bool CHCGeoModel::LoadFromJson(CMyJsonObj* json, const void* data, int len) {
   const bool trace = gltf::g_traceLoads.load(std::memory_order_relaxed);
   if (trace) TraceInput(data, len);
   Record& r = *m_pRecord;
-  NameAccessorsById(r.meshes);
   const char* failed = nullptr;
   if (!r.accessors.Load(json)) {
     failed = kAccessorsFailed;

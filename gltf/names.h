@@ -17,20 +17,18 @@
 #include <utility>
 #include <vector>
 
+#include "core/growth.h"
 #include "tarnwick/core.h"
 
 namespace TarnwickLib {
 namespace gltf {
 
-// Appends to a list that grows as every list of the model does: when full,
-// its capacity becomes count + max(8, count). (Steps capped at a fixed size
-// would copy the list once per step: adding n items would cost n * n / step
-// copies, and every step of a long list would take fresh pages.)
+// Appends to a list that grows by the library's rule (core/growth.h).
 template <class T>
 void Append(std::vector<T>& list, T item) {
   if (list.size() == list.capacity()) {
     std::size_t n = list.size();
-    list.reserve(n + std::max<std::size_t>(8, n));
+    list.reserve(n + core::GrowthStep(n));
   }
   list.push_back(std::move(item));
 }

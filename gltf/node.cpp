@@ -7,6 +7,8 @@
 // are neither checked nor combined.
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "gltf/members.h"
 #include "gltf/names.h"
@@ -192,20 +194,32 @@ CglTFNodes::~CglTFNodes() { delete m_pRecord; }
 
 CglTFNodes& CglTFNodes::operator=(const CglTFNodes& other) {
   if (this == &other) return *this;
-  m_pRecord->nodes.Clear();
+  std::vector<std::unique_ptr<CglTFNode> > copies;
   std::unordered_map<const CglTFNode*, const CglTFNode*> copyOf;
   for (const CglTFNode* src : other.m_pRecord->nodes) {
-    CglTFNode* node = new CglTFNode;
-    *node = *src;
-    m_pRecord->nodes.AddCopy(node, node->m_pRecord->name);
-    copyOf[src] = node;
+    copies.emplace_back(new CglTFNode);
+    *copies.back() = *src;
+    copyOf[src] = copies.back().get();
   }
-  // A hierarchy built from node objects keeps its shape in the copy.
-  for (CglTFNode* node : m_pRecord->nodes) {
+  // A hierarchy built from node objects keeps its shape in the copy. A
+  // child that is one of the nodes replaced here becomes the id it names
+  // while that node is still alive.
+  std::unordered_set<const CglTFNode*> replaced(m_pRecord->nodes.begin(), m_pRecord->nodes.end());
+  for (const std::unique_ptr<CglTFNode>& node : copies) {
     for (ChildEntry& child : node->m_pRecord->children) {
       auto it = copyOf.find(child.node);
-      if (it != copyOf.end()) child.node = it->second;
+      if (it != copyOf.end()) {
+        child.node = it->second;
+      } else if (child.node != nullptr && replaced.count(child.node) != 0) {
+        child.id = child.node->Name();
+        child.node = nullptr;
+      }
     }
+  }
+  m_pRecord->nodes.Clear();
+  for (std::unique_ptr<CglTFNode>& node : copies) {
+    m_pRecord->nodes.AddCopy(node.get(), node->m_pRecord->name);
+    node.release();
   }
   return *this;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "gltf/members.h"
+#include "gltf/model_links.h"
 #include "gltf/names.h"
 #include "tarnwick/gltf.h"
 #include "tarnwick/json.h"
@@ -77,6 +78,19 @@ struct CglTFPrimitiveAttributes::Record {
   AttributeList normals;
   AttributeList texcoords;
 };
+
+void internal::ModelLinks::NameAccessorsById(
+    CglTFPrimitiveAttributes& attributes, const std::unordered_set<const CglTFAccessor*>& dropped) {
+  CglTFPrimitiveAttributes::Record& r = *attributes.m_pRecord;
+  for (AttributeList* list : {&r.positions, &r.normals, &r.texcoords}) {
+    for (AttributeEntry& entry : *list) {
+      if (entry.accessor != nullptr && dropped.count(entry.accessor) != 0) {
+        entry.accessorId = entry.accessor->Name();
+        entry.accessor = nullptr;
+      }
+    }
+  }
+}
 
 CglTFPrimitiveAttributes::CglTFPrimitiveAttributes() : m_pRecord(new Record) {}
 CglTFPrimitiveAttributes::~CglTFPrimitiveAttributes() { delete m_pRecord; }

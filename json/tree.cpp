@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/growth.h"
+
 namespace TarnwickLib {
 namespace json {
 namespace {
@@ -187,7 +189,7 @@ void MakeRoom(CMyJsonObj* handle) {
   const bool owned = (object->owns & (kOwnsMembers | kOwnsKeys)) == (kOwnsMembers | kOwnsKeys);
   if (owned && object->count < object->capacity) return;
   const int count = object->count;
-  int step = count < 8 ? 8 : (count < 16384 ? count : 16384);
+  const int step = static_cast<int>(core::GrowthStep(static_cast<std::size_t>(count)));
   if (count > INT_MAX - step) throw std::bad_alloc();
   HoldIfInArena(handle);
   CMyJsonMember* list = new CMyJsonMember[static_cast<std::size_t>(count + step)];

@@ -44,14 +44,24 @@ void AddProjectionOptions(CLI::App* sub, GeoOptions& o) {
   sub->add_option("--false-easting", o.falseEasting, "False easting in metres (default 500000)");
   sub->add_option("--false-northing", o.falseNorthing, "False northing in metres (default 0)");
   sub->add_option("--scale", o.scale, "Scale factor on the central meridian (default 1)");
+  if (o.conversion == "gauss") {
+    sub->add_flag("--zone-prefix", o.zonePrefix,
+                  "Write the zone number of --zone3/--zone6 before the easting: 39543006.815 is "
+                  "543006.815 m in zone 39");
+  }
 }
 
 void AddGeoCommands(CLI::App& app, Action& action) {
   CLI::App* geo = app.add_subcommand(
       "geo",
       "Convert coordinates with the library's geodesy. Coordinates come as arguments or, one point "
-      "a line, from standard input (numbers separated by blanks or commas; '#' comment lines and "
-      "blank lines are passed through)");
+      "a line, from standard input (separated by blanks or by one comma; '#' comment lines and "
+      "blank lines are passed through). LON and LAT may also be written in degrees, minutes and "
+      "seconds with a sign or a hemisphere letter: 117d30'15\"E 39d54'27\"N, -39d54.45', "
+      "N39:54:27, 117.5E (marks d or the degree sign, ' and \", or ':'; latitude first when both "
+      "carry letters). A bad line is reported on standard error with its number and gives a '*' "
+      "line in its place on standard output (four for the enu matrix), so that the output stays "
+      "aligned with the input; the exit status is then 1");
   geo->require_subcommand(1);
   struct Kind {
     const char* name;
@@ -62,8 +72,15 @@ void AddGeoCommands(CLI::App& app, Action& action) {
       {"ecef", "Geodetic LON LAT [H] (degrees, metres) to geocentric X Y Z (metres)", "LON LAT [H]"},
       {"lla", "Geocentric X Y Z (metres) to geodetic LON LAT H (degrees, metres)", "X Y Z"},
       {"enu", "The east-north-up to geocentric 4x4 matrix at LON LAT [H], row by row", "LON LAT [H]"},
-      {"gauss", "Geodetic LON LAT [H] to Gauss-Krueger easting X and northing Y (metres)", "LON LAT [H]"},
-      {"ungauss", "Gauss-Krueger easting X and northing Y [H] (metres) to LON LAT [H]", "X Y [H]"},
+      {"gauss",
+       "Geodetic LON LAT [H] to Gauss-Krueger easting X and northing Y (metres); LON is taken "
+       "within 180 degrees of the central meridian (-178 next to 177 is 182)",
+       "LON LAT [H]"},
+      {"ungauss",
+       "Gauss-Krueger easting X and northing Y [H] (metres) to LON LAT [H]; with --zone3 or "
+       "--zone6 an easting may carry the zone number in front (39543006.815 in zone 39), which "
+       "must be that zone's; LON comes out within [-180, 180]",
+       "X Y [H]"},
   };
   for (const Kind& kind : kKinds) {
     auto options = std::make_shared<GeoOptions>();

@@ -37,6 +37,7 @@ struct GeoOptions {
   double falseEasting = 500000;
   double falseNorthing = 0;
   double scale = 1;
+  bool zonePrefix = false;  // gauss: the zone number before the easting
 };
 int RunGeo(const GeoOptions& options);
 

@@ -50,13 +50,22 @@ CGeoCoordinateSystem ChooseEllipsoid(const std::string& text) {
     if (EqualsIgnoringCase(text, named.name)) return *named.cs;
   }
   CoordinateLine pair = ParseCoordinateLine(text);
-  if (text.find(',') == std::string::npos || !pair.error.empty() || pair.numbers.size() != 2 ||
-      !(pair.numbers[0] > 0) || !(pair.numbers[1] > 1)) {
+  std::vector<double> numbers;
+  std::string error;
+  if (text.find(',') == std::string::npos || !pair.error.empty() ||
+      !PlainNumbers(pair.coordinates, &numbers, &error) || numbers.size() != 2 ||
+      !(numbers[0] > 0) || !(numbers[1] > 1)) {
     throw UsageError("--ellipsoid: '" + text +
                      "' is neither WGS84, CGCS2000, XiAn80, Beijing54 nor a,invf with a > 0 and invf > 1");
   }
-  return CGeoCoordinateSystem(pair.numbers[0], pair.numbers[1]);
+  return CGeoCoordinateSystem(numbers[0], numbers[1]);
 }
+
+// Eastings may carry the zone number in front of the metres: 39543006.815
+// is 543006.815 m in zone 39.
+const double kZonePrefixUnit = 1000000.0;
+
+int ZoneNumber(const GeoOptions& o) { return o.zone3 != 0 ? o.zone3 : o.zone6; }
 
 double CentralMeridian(const GeoOptions& o) {
   if (o.zone3 != 0) return 3.0 * o.zone3;
@@ -64,6 +73,47 @@ double CentralMeridian(const GeoOptions& o) {
   if (o.hasCentralMeridian) return o.centralMeridian;
   throw UsageError(o.conversion + " needs the central meridian: --lon0, --zone3 or --zone6");
 }
+
+// `lon` moved by whole turns to within 180 degrees of `centre`; unchanged
+// when it already is.
+double WrapLongitude(double lon, double centre) {
+  if (std::fabs(lon - centre) <= 180) return lon;
+  return centre + std::remainder(lon - centre, 360.0);
+}
+
+// The numbers of one converted point, row by row, each with its digits after
+// the point.
+struct Result {
+  struct Number {
+    double value;
+    int digits;
+  };
+  std::vector<std::vector<Number>> rows;
+  bool bracketed = false;  // one row written "[a, b, ...]", as a glTF node's "matrix"
+
+  bool Finite() const {
+    for (const auto& row : rows) {
+      for (const Number& n : row) {
+        if (!std::isfinite(n.value)) return false;
+      }
+    }
+    return true;
+  }
+
+  std::string Text() const {
+    std::string out;
+    for (const auto& row : rows) {
+      if (!out.empty()) out += "\n";
+      if (bracketed) out += "[";
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0) out += bracketed ? ", " : " ";
+        out += FormatFixed(row[i].value, row[i].digits);
+      }
+      if (bracketed) out += "]";
+    }
+    return out;
+  }
+};
 
 class Converter {
  public:
@@ -73,15 +123,52 @@ class Converter {
           !std::isfinite(o.scale)) {
         throw UsageError(o.conversion + ": false offsets must be finite and the scale above 0");
       }
-      pro_.set(geo_, CentralMeridian(o), o.falseEasting, o.falseNorthing, o.scale);
+      lon0_ = CentralMeridian(o);
+      pro_.set(geo_, lon0_, o.falseEasting, o.falseNorthing, o.scale);
+      // A false easting that holds a zone number already leaves none to read or write.
+      bool prefixFits =
+          ZoneNumber(o) != 0 && o.falseEasting >= 0 && o.falseEasting < kZonePrefixUnit;
+      if (o.zonePrefix && !prefixFits) {
+        throw UsageError("--zone-prefix needs --zone3 or --zone6 and a false easting below " +
+                         FormatFixed(kZonePrefixUnit, 0) + " m");
+      }
+      readsPrefix_ = o.conversion == "ungauss" && prefixFits;
     }
   }
 
-  // The output lines for one point (without their newlines), or an error.
-  bool Convert(const std::vector<double>& p, std::string* out, std::string* error) const {
+  // How many output lines one point gives.
+  int Rows() const { return o_.conversion == "enu" && !o_.gltf ? 4 : 1; }
+
+  // The output lines for one point (without their final newline), or false
+  // with `error` set.
+  bool Convert(const std::vector<Coordinate>& coordinates, std::string* out,
+               std::string* error) const {
+    std::vector<double> p;
     const std::string& c = o_.conversion;
-    if (c == "lla") return ToGeodetic(p, out, error);
-    if (c == "ungauss") return FromGauss(p, out, error);
+    bool metres = c == "lla" || c == "ungauss" || (c == "enu" && o_.fromEcef);
+    if (!(metres ? PlainNumbers(coordinates, &p, error) : LonLatNumbers(coordinates, &p, error))) {
+      return false;
+    }
+    Result result;
+    if (!Compute(p, &result, error)) return false;
+    if (!result.Finite()) {
+      *error = NoResult();
+      return false;
+    }
+    *out = result.Text();
+    return true;
+  }
+
+ private:
+  int Digits(int fallback) const { return o_.precision >= 0 ? o_.precision : fallback; }
+  Result::Number Metres(double v) const { return {v, Digits(kMetreDigits)}; }
+  Result::Number Degrees(double v) const { return {v, Digits(kDegreeDigits)}; }
+  static double Height(const std::vector<double>& p) { return p.size() > 2 ? p[2] : 0.0; }
+
+  bool Compute(const std::vector<double>& p, Result* r, std::string* error) const {
+    const std::string& c = o_.conversion;
+    if (c == "lla") return ToGeodetic(p, r, error);
+    if (c == "ungauss") return FromGauss(p, r, error);
     bool ecefPoint = c == "enu" && o_.fromEcef;
     if (ecefPoint ? p.size() != 3 : (p.size() != 2 && p.size() != 3)) {
       *error = ecefPoint ? "expected X Y Z" : "expected LON LAT or LON LAT H";
@@ -91,109 +178,137 @@ class Converter {
       *error = "latitude outside [-90, 90]";
       return false;
     }
-    if (c == "ecef") return ToGeocentric(p, out);
-    if (c == "enu") return EastNorthUp(p, out);
-    return ToGauss(p, out);
+    if (c == "ecef") {
+      double X, Y, Z;
+      CGeoCoordinateSystem::LonLat2ECI(p[0], p[1], Height(p), X, Y, Z, geo_);
+      r->rows = {{Metres(X), Metres(Y), Metres(Z)}};
+      return true;
+    }
+    if (c == "enu") {
+      EastNorthUp(p, r);
+      return true;
+    }
+    return ToGauss(p, r, error);
   }
 
- private:
-  int Digits(int fallback) const { return o_.precision >= 0 ? o_.precision : fallback; }
-  std::string Metres(double v) const { return FormatFixed(v, Digits(kMetreDigits)); }
-  std::string Degrees(double v) const { return FormatFixed(v, Digits(kDegreeDigits)); }
-  static double Height(const std::vector<double>& p) { return p.size() > 2 ? p[2] : 0.0; }
-
-  bool ToGeocentric(const std::vector<double>& p, std::string* out) const {
-    double X, Y, Z;
-    CGeoCoordinateSystem::LonLat2ECI(p[0], p[1], Height(p), X, Y, Z, geo_);
-    *out = Metres(X) + " " + Metres(Y) + " " + Metres(Z);
-    return true;
+  // What a point without a finite result lacks.
+  std::string NoResult() const {
+    const std::string& c = o_.conversion;
+    if (c == "lla") return "no geodetic position (the centre of the Earth, or too far from it)";
+    if (c == "enu") return "no east-north-up frame (the polar axis or the centre of the Earth)";
+    if (c == "ungauss") return "no geodetic position for this plane point";
+    return "no finite result for this point";
   }
 
-  bool ToGeodetic(const std::vector<double>& p, std::string* out, std::string* error) const {
+  bool ToGeodetic(const std::vector<double>& p, Result* r, std::string* error) const {
     if (p.size() != 3) {
       *error = "expected X Y Z";
       return false;
     }
     double lon, lat, h;
     CGeoCoordinateSystem::ECI2LonLat(p[0], p[1], p[2], lon, lat, h, geo_);
-    if (!std::isfinite(lon) || !std::isfinite(lat) || !std::isfinite(h)) {
-      *error = "no geodetic position (the centre of the Earth, or too far from it)";
-      return false;
-    }
-    *out = Degrees(lon) + " " + Degrees(lat) + " " + Metres(h);
+    r->rows = {{Degrees(lon), Degrees(lat), Metres(h)}};
     return true;
   }
 
-  bool EastNorthUp(const std::vector<double>& p, std::string* out) const {
+  void EastNorthUp(const std::vector<double>& p, Result* r) const {
     double X = p[0], Y = p[1], Z = p.size() > 2 ? p[2] : 0.0;
     if (!o_.fromEcef) CGeoCoordinateSystem::LonLat2ECI(p[0], p[1], Height(p), X, Y, Z, geo_);
     double m[4][4];
     CGeoCoordinateSystem::EastNorthUpToFixedFrame(X, Y, Z, true, m, geo_);
     // The origin column is in metres; the rest are unit vectors.
-    auto entry = [&](int row, int col) {
+    auto entry = [&](int row, int col) -> Result::Number {
       bool metres = col == 3 && row < 3;
-      return FormatFixed(m[row][col], Digits(metres ? kMetreDigits : kMatrixDigits));
+      return {m[row][col], Digits(metres ? kMetreDigits : kMatrixDigits)};
     };
-    out->clear();
     if (o_.gltf) {
-      *out = "[";
+      r->bracketed = true;
+      r->rows.assign(1, {});
       for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) *out += (col + row > 0 ? ", " : "") + entry(row, col);
+        for (int row = 0; row < 4; ++row) r->rows[0].push_back(entry(row, col));
       }
-      *out += "]";
-      return true;
+      return;
     }
+    r->rows.assign(4, {});
     for (int row = 0; row < 4; ++row) {
-      if (row > 0) *out += "\n";
-      for (int col = 0; col < 4; ++col) *out += (col > 0 ? " " : "") + entry(row, col);
+      for (int col = 0; col < 4; ++col) r->rows[row].push_back(entry(row, col));
     }
-    return true;
   }
 
-  bool ToGauss(const std::vector<double>& p, std::string* out) const {
+  bool ToGauss(const std::vector<double>& p, Result* r, std::string* error) const {
     double x, y;
-    CProCoordinateSystem::GeoToGauss(p[0], p[1], x, y, pro_);
-    *out = Metres(x) + " " + Metres(y);
-    if (p.size() > 2) *out += " " + Metres(p[2]);
+    CProCoordinateSystem::GeoToGauss(WrapLongitude(p[0], lon0_), p[1], x, y, pro_);
+    if (o_.zonePrefix) {
+      if (!(x >= 0 && x < kZonePrefixUnit)) {
+        *error = "the easting " + FormatFixed(x, Digits(kMetreDigits)) +
+                 " lies outside the zone's 0 to " + FormatFixed(kZonePrefixUnit, 0) +
+                 " m and cannot carry its number";
+        return false;
+      }
+      x += ZoneNumber(o_) * kZonePrefixUnit;
+    }
+    r->rows = {{Metres(x), Metres(y)}};
+    if (p.size() > 2) r->rows[0].push_back(Metres(p[2]));
     return true;
   }
 
-  bool FromGauss(const std::vector<double>& p, std::string* out, std::string* error) const {
+  bool FromGauss(const std::vector<double>& p, Result* r, std::string* error) const {
     if (p.size() != 2 && p.size() != 3) {
       *error = "expected X Y or X Y H";
       return false;
     }
+    double x = p[0];
+    if (readsPrefix_ && x >= kZonePrefixUnit) {
+      double prefix = std::floor(x / kZonePrefixUnit);
+      if (prefix != ZoneNumber(o_)) {
+        *error = "the easting's zone number is " + FormatFixed(prefix, 0) + ", not " +
+                 std::to_string(ZoneNumber(o_));
+        return false;
+      }
+      x -= prefix * kZonePrefixUnit;
+    }
     double lon, lat;
-    CProCoordinateSystem::GaussToGeo(p[0], p[1], lon, lat, pro_);
-    if (!std::isfinite(lon) || !std::isfinite(lat)) {
-      *error = "no geodetic position for this plane point";
+    CProCoordinateSystem::GaussToGeo(x, p[1], lon, lat, pro_);
+    if (std::fabs(lat) > 90) {
+      *error = "no geodetic position for this plane point (latitude beyond 90 degrees)";
       return false;
     }
-    *out = Degrees(lon) + " " + Degrees(lat);
-    if (p.size() > 2) *out += " " + Metres(p[2]);
+    r->rows = {{Degrees(WrapLongitude(lon, 0)), Degrees(lat)}};
+    if (p.size() > 2) r->rows[0].push_back(Metres(p[2]));
     return true;
   }
 
   GeoOptions o_;
   CGeoCoordinateSystem geo_;
   CProCoordinateSystem pro_;
+  double lon0_ = 0;
+  bool readsPrefix_ = false;
 };
 
-// Converts one line; false (with the message printed) for a bad line.
-bool ConvertLine(const Converter& converter, const std::string& line, const std::string& source, int number) {
+// A bad point's place in the output, so that the rows stay aligned with
+// the input.
+const char kBadPointMarker[] = "*";
+
+// Converts one line; false (with the message printed) for a bad line. In a
+// stream a bad line prints the marker in place of each of its output lines.
+bool ConvertLine(const Converter& converter, const std::string& line, const std::string& source,
+                 int number, bool stream) {
   CoordinateLine parsed = ParseCoordinateLine(line);
   std::string out, error = parsed.error;
   if (error.empty() && parsed.passThrough) {
     std::printf("%s\n", line.c_str());
     return true;
   }
-  if (error.empty() && converter.Convert(parsed.numbers, &out, &error)) {
-    if (!parsed.comment.empty()) out += " " + parsed.comment;
-    std::printf("%s\n", out.c_str());
-    return true;
+  bool ok = error.empty() && converter.Convert(parsed.coordinates, &out, &error);
+  if (!ok) {
+    Complain(Where(source, number) + error);
+    if (!stream) return false;
+    out = kBadPointMarker;
+    for (int row = 1; row < converter.Rows(); ++row) out += std::string("\n") + kBadPointMarker;
   }
-  Complain(Where(source, number) + error);
-  return false;
+  if (!parsed.comment.empty()) out += " " + parsed.comment;
+  std::printf("%s\n", out.c_str());
+  return ok;
 }
 
 }  // namespace
@@ -206,14 +321,14 @@ int RunGeo(const GeoOptions& options) {
     if (line.find('#') != std::string::npos || ParseCoordinateLine(line).passThrough) {
       throw UsageError("geo " + options.conversion + ": the arguments hold no point");
     }
-    return ConvertLine(converter, line, "arguments", 0) ? kExitOk : kExitFailed;
+    return ConvertLine(converter, line, "arguments", 0, false) ? kExitOk : kExitFailed;
   }
   int status = kExitOk;
   std::string line;
   int number = 0;
   while (std::getline(std::cin, line)) {
     ++number;
-    if (!ConvertLine(converter, line, "-", number)) status = kExitFailed;
+    if (!ConvertLine(converter, line, "-", number, true)) status = kExitFailed;
   }
   return status;
 }

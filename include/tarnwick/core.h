@@ -538,8 +538,14 @@ class TARNWICK_API CHCFieldCollection : public CHCObjectCollection {
   CHCFieldCollection& operator=(const CHCFieldCollection& src);
   virtual ~CHCFieldCollection();
 
-  using CHCObjectCollection::Add;
-  // The pointer is consumed; nothing is added.
+  // Only the item form of the base's Add is in view here: with the object
+  // form beside it, a raw field pointer (Add(new CHCField(...))) would go to
+  // CHCObjectCollection::Add(CHCObject*), which keeps no reference and
+  // releases none, and the field would leak. A raw pointer goes to the
+  // overload below instead, as a pointer that takes over its reference.
+  using CHCCollection::Add;
+  // The pointer is consumed, released before the call returns; nothing is
+  // added. A field whose only reference was the argument is destroyed.
   void Add(CHCObjPtr<CHCField> field);
   CHCObjPtr<CHCField> GetField(int index) const;  // empty pointer
   int FindField(const char* name) const;          // 0

@@ -17,7 +17,8 @@
 //          there. A void operation of this kind does nothing.
 //   takes  A CHCObjPtr argument taken by value is not stored: when the call
 //          returns, the object's reference count is what it was before, and
-//          an object whose last reference was the argument is destroyed.
+//          an object whose last reference was the argument is destroyed (the
+//          operation releases the argument itself, before it returns).
 //   json   Returns a new, empty CMyJsonObj that the caller owns and deletes.
 // Setters of this kind keep nothing, so a getter keeps answering its fixed
 // value after any setter.

@@ -18,6 +18,11 @@
 // accessor, a node's child) do not own it: the caller keeps that object alive,
 // normally by adding it to the model. Such an entry reports the object's
 // current name, so it may be created before the object has been named.
+// Before a container of a model destroys its items (the accessors or the
+// buffer views replaced by assignment or Load, the nodes by assignment), every
+// entry of that model that points at one of them is turned into the id it
+// names, the item's name at that moment; no sequence of calls on a model
+// makes an entry read a destroyed item.
 // Copy assignment of every class makes a deep copy: the target gets records
 // of its own and never shares one with the source; pointer references are
 // copied as pointers (see each operator=).
@@ -45,6 +50,9 @@
 namespace TarnwickLib {
 
 class CMyJsonObj;
+namespace internal {
+struct ModelLinks;
+}  // namespace internal
 
 // Three consecutive values, components 0, 1 and 2 in memory order.
 template <class T>
@@ -125,6 +133,7 @@ class TARNWICK_API CglTFBufferViews {
   ~CglTFBufferViews();
   // Deep copy of every view (see CglTFBufferView::operator=) and of the
   // buffer length; accessors that point to the source's views keep doing so.
+  // In a model, accessors that pointed at the views replaced name them by id.
   CglTFBufferViews& operator=(const CglTFBufferViews& other);
 
   // Takes ownership of `view` (not null), names it "bv_%d" when its name is
@@ -149,6 +158,7 @@ class TARNWICK_API CglTFBufferViews {
   void Save(CMyJsonObj* json) const;
 
  private:
+  friend struct internal::ModelLinks;
   CglTFBufferViews(const CglTFBufferViews&) = delete;
   struct Record;
   Record* m_pRecord;
@@ -230,6 +240,7 @@ class TARNWICK_API CglTFAccessor {
   CMyJsonObj* Save() const;
 
  private:
+  friend struct internal::ModelLinks;
   friend class CglTFAccessors;
   struct Record;
   Record* m_pRecord;
@@ -241,7 +252,9 @@ class TARNWICK_API CglTFAccessors {
  public:
   CglTFAccessors();
   ~CglTFAccessors();
-  // Deep copy of every accessor (by the copy constructor).
+  // Deep copy of every accessor (by the copy constructor). In a model,
+  // attribute entries that pointed at the accessors replaced name them by id
+  // (as Load does).
   CglTFAccessors& operator=(const CglTFAccessors& other);
 
   // Takes ownership of `accessor` (not null), names it "ar_%d" when its name
@@ -260,6 +273,7 @@ class TARNWICK_API CglTFAccessors {
   void Save(CMyJsonObj* json) const;
 
  private:
+  friend struct internal::ModelLinks;
   CglTFAccessors(const CglTFAccessors&) = delete;
   struct Record;
   Record* m_pRecord;
@@ -310,6 +324,7 @@ class TARNWICK_API CglTFPrimitiveAttributes {
   void Save(CMyJsonObj* json) const;
 
  private:
+  friend struct internal::ModelLinks;
   CglTFPrimitiveAttributes(const CglTFPrimitiveAttributes&) = delete;
   friend class CglTFPrimitive;
   struct Record;
@@ -490,8 +505,8 @@ class TARNWICK_API CglTFNodes {
   CglTFNodes();
   ~CglTFNodes();
   // Deep copy of every node. Child entries that point to nodes of `other`
-  // are redirected to the corresponding copies; pointers to nodes outside
-  // `other` are kept.
+  // are redirected to the corresponding copies, those that point to the nodes
+  // replaced here name them by id, and pointers to any other node are kept.
   CglTFNodes& operator=(const CglTFNodes& other);
 
   // Takes ownership of `node` (not null), names it "node_%d" when its name is

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,74 @@ TEST(GeoModelTest, MeshesKeptAfterAFailedAccessorLoadStillNameTheirAccessors) {
   EXPECT_EQ("{\"primitives\":[{\"attributes\":{\"POSITION\":\"ar_0\",\"TEXCOORD_0\":\"ar_0\"},"
             "\"indices\":\"ar_1\",\"material\":\"\xb2\xc4\xd6\xca\",\"mode\":4}]}",
             Text(*mesh->ValueObj()));
+}
+
+// Replacing or clearing a container of a model destroys its items. The
+// entries elsewhere in the model that pointed at them (a primitive's
+// attributes at accessors, an accessor at its view, a node at a child of the
+// replaced nodes) keep naming them by the ids they had; before, they read
+// the destroyed items. `expected` is the member's saved text; null: as the
+// model saved it before the change.
+TEST(GeoModelTest, EntriesThatPointedAtReplacedItemsKeepTheirIds) {
+  struct Case {
+    const char* what;
+    std::function<void(CHCGeoModel&)> replace;
+    const char* member;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"accessors assigned an empty container",
+       [](CHCGeoModel& m) { *m.Accessors() = CglTFAccessors(); }, "meshes", nullptr},
+      {"accessors assigned a copy of themselves",
+       [](CHCGeoModel& m) {
+         CglTFAccessors copy;
+         copy = *m.constAccessors();
+         *m.Accessors() = copy;
+       },
+       "meshes", nullptr},
+      {"accessors loaded",
+       [](CHCGeoModel& m) { m.Accessors()->Load(Parse(R"({"accessors":{}})").get()); }, "meshes",
+       nullptr},
+      {"views assigned an empty container",
+       [](CHCGeoModel& m) { *m.BufferViews() = CglTFBufferViews(); }, "accessors", nullptr},
+      {"views assigned a copy of themselves",
+       [](CHCGeoModel& m) {
+         CglTFBufferViews copy;
+         copy = *m.constBufferViews();
+         *m.BufferViews() = copy;
+       },
+       "accessors", nullptr},
+      {"nodes assigned a container whose node has a replaced node as child",
+       [](CHCGeoModel& m) {
+         CglTFNodes other;
+         CglTFNode* parent = new CglTFNode;
+         parent->AddChildren(m.constNodes()->Item(1));
+         other.AddNode(parent);
+         *m.Nodes() = other;
+       },
+       "nodes", R"({"node_0":{"children":["node_1"],"meshes":[]}})"},
+      {"nodes assigned a copy of themselves",
+       [](CHCGeoModel& m) {
+         CglTFNodes copy;
+         copy = *m.constNodes();
+         *m.Nodes() = copy;
+       },
+       "nodes", nullptr},
+  };
+  const gltf_test::Saved before = gltf_test::Save(*HostModel());
+  auto memberText = [](const gltf_test::Saved& saved, const char* member) {
+    CMyJsonValue* value = nullptr;
+    return saved.json->Value(member, value) ? Text(*value->ValueObj()) : std::string("(none)");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHCObjPtr<CHCGeoModel> model = HostModel();
+    c.replace(*model);
+    gltf_test::Saved saved = gltf_test::Save(*model);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(c.expected != nullptr ? std::string(c.expected) : memberText(before, c.member),
+              memberText(saved, c.member));
+  }
 }
 
 TEST(GeoModelTest, SuccessfulLoadKeepsTheErrorStatusAndIgnoresBuffers) {
