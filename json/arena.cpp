@@ -11,26 +11,30 @@ namespace TarnwickLib {
 namespace json {
 namespace {
 
-// Chunks are aligned to their size, so the chunk of a record is its address
-// rounded down, and the chunk's first word names its arena. Blocks of more
-// than kLargeBytes (long texts, long lists) get a heap block of their own,
-// so a chunk is never left mostly empty.
-constexpr std::size_t kChunkBytes = 64 * 1024;
-constexpr std::size_t kLargeBytes = 4 * 1024;
+// A chunk is a run of pages, aligned to a page, and every page begins with
+// a header naming its arena, so the arena of a record is found from its
+// address rounded down to the page. Nothing taken from a page crosses its
+// end: blocks of more than kLargeBytes get a heap block of their own.
+constexpr std::size_t kPageBytes = 4096;
+constexpr std::size_t kFirstChunkBytes = kPageBytes;
+constexpr std::size_t kLastChunkBytes = 64 * 1024;
+constexpr std::size_t kLargeBytes = 1024;
 
-// The front of a chunk or a large block.
+// The front of a page or of a large block; `next` links the chunks (in their
+// first pages) and the large blocks.
 struct Header {
   Arena* arena;
   void* next;
 };
-constexpr std::size_t kHeaderBytes = (sizeof(Header) + 15) & ~static_cast<std::size_t>(15);
-static_assert(Arena::kMaxRecordBytes <= kLargeBytes, "records always lie in chunks");
+constexpr std::size_t kHeaderBytes = 16;
+static_assert(sizeof(Header) <= kHeaderBytes, "a header fits its room");
+static_assert(Arena::kMaxRecordBytes <= kLargeBytes, "records always lie in pages");
 
 void FreeList(void* block, bool chunks) noexcept {
   while (block != nullptr) {
     void* next = static_cast<Header*>(block)->next;
     if (chunks) {
-      ::operator delete(block, std::align_val_t(kChunkBytes));
+      ::operator delete(block, std::align_val_t(kPageBytes));
     } else {
       ::operator delete(block);
     }
@@ -55,11 +59,22 @@ void* Arena::TakeSlow(std::size_t bytes, bool text) {
     large_ = block;
     return static_cast<char*>(block) + kHeaderBytes;
   }
-  void* chunk = ::operator new(kChunkBytes, std::align_val_t(kChunkBytes));
-  *static_cast<Header*>(chunk) = Header{this, chunks_};
-  chunks_ = chunk;
-  next_ = static_cast<char*>(chunk) + kHeaderBytes;
-  end_ = static_cast<char*>(chunk) + kChunkBytes;
+  if (nextPage_ == chunkEnd_) {
+    const std::size_t size = chunkBytes_ == 0 ? kFirstChunkBytes
+                             : chunkBytes_ < kLastChunkBytes ? 2 * chunkBytes_
+                                                             : kLastChunkBytes;
+    char* chunk = static_cast<char*>(::operator new(size, std::align_val_t(kPageBytes)));
+    static_cast<Header*>(static_cast<void*>(chunk))->next = chunks_;
+    chunks_ = chunk;
+    chunkBytes_ = size;
+    nextPage_ = chunk;
+    chunkEnd_ = chunk + size;
+  }
+  char* page = nextPage_;
+  nextPage_ += kPageBytes;
+  static_cast<Header*>(static_cast<void*>(page))->arena = this;
+  next_ = page + kHeaderBytes;
+  end_ = page + kPageBytes;
   if (text) {
     end_ -= bytes;
     return end_;
@@ -78,9 +93,9 @@ char* Arena::CopyText(const char* text, std::size_t length) {
 }
 
 Arena* Arena::Of(const void* block) {
-  const std::uintptr_t chunk =
-      reinterpret_cast<std::uintptr_t>(block) & ~static_cast<std::uintptr_t>(kChunkBytes - 1);
-  return reinterpret_cast<const Header*>(chunk)->arena;
+  const std::uintptr_t page =
+      reinterpret_cast<std::uintptr_t>(block) & ~static_cast<std::uintptr_t>(kPageBytes - 1);
+  return reinterpret_cast<const Header*>(page)->arena;
 }
 
 }  // namespace json

@@ -1,7 +1,9 @@
 // The memory of one loaded (or cloned) JSON tree. Load and Clone take every
 // handle, record, member list, item list and text of the tree from the
 // arena's chunks by bumping a cursor: no free lists, no locks, no header per
-// block. Nothing taken is ever given back on its own; the chunks go together
+// block. Chunks start at one page (4 KiB, so a small tree costs little) and
+// double up to 64 KiB; blocks of more than 1 KiB get a heap block of their
+// own. Nothing taken is ever given back on its own; the chunks go together
 // when the object that owns the arena is destroyed or loaded again, without
 // a walk over the values in them.
 //
@@ -32,7 +34,7 @@ class Arena {
   Arena& operator=(const Arena&) = delete;
 
   // `bytes` bytes aligned to 8, valid until the arena is destroyed. Throws
-  // std::bad_alloc. Records and lists fill a chunk from its front, texts
+  // std::bad_alloc. Records and lists fill a page from its front, texts
   // (which need no alignment) from its back.
   void* Take(std::size_t bytes) {
     bytes = (bytes + 7) & ~static_cast<std::size_t>(7);
@@ -66,10 +68,13 @@ class Arena {
  private:
   void* TakeSlow(std::size_t bytes, bool text);
 
-  char* next_ = nullptr;
+  char* next_ = nullptr;       // the free bytes of the current page
   char* end_ = nullptr;
-  void* chunks_ = nullptr;  // chunks of kChunkBytes, linked through their headers
-  void* large_ = nullptr;   // blocks of their own for long texts, linked likewise
+  char* nextPage_ = nullptr;   // the pages of the current chunk not yet begun
+  char* chunkEnd_ = nullptr;
+  std::size_t chunkBytes_ = 0;  // size of the current chunk
+  void* chunks_ = nullptr;      // every chunk, linked through its first page's header
+  void* large_ = nullptr;       // blocks of their own for long texts and lists, likewise
   std::vector<CMyJsonValue*> heldValues_;
   std::vector<CMyJsonObj*> heldObjects_;
 };
