@@ -15,10 +15,10 @@ namespace {
 // a header naming its arena, so the arena of a record is found from its
 // address rounded down to the page. Nothing taken from a page crosses its
 // end: blocks of more than kLargeBytes get a heap block of their own.
-constexpr std::size_t kPageBytes = 4096;
+constexpr std::size_t kPageBytes = 1024;
 constexpr std::size_t kFirstChunkBytes = kPageBytes;
 constexpr std::size_t kLastChunkBytes = 64 * 1024;
-constexpr std::size_t kLargeBytes = 1024;
+constexpr std::size_t kLargeBytes = 512;
 
 // The front of a page or of a large block; `next` links the chunks (in their
 // first pages) and the large blocks.

@@ -1,9 +1,9 @@
 // The memory of one loaded (or cloned) JSON tree. Load and Clone take every
 // handle, record, member list, item list and text of the tree from the
 // arena's chunks by bumping a cursor: no free lists, no locks, no header per
-// block. Chunks start at one page (4 KiB, so a small tree costs little) and
-// double up to 64 KiB; blocks of more than 1 KiB get a heap block of their
-// own. Nothing taken is ever given back on its own; the chunks go together
+// block. Chunks are runs of 1 KiB pages: the first is one page, so a small
+// tree costs little, and each next one doubles, up to 64 KiB; blocks of more
+// than 512 bytes get a heap block of their own. Nothing taken is ever given back on its own; the chunks go together
 // when the object that owns the arena is destroyed or loaded again, without
 // a walk over the values in them.
 //

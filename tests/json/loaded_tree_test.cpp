@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json/heap_figures.h"
 #include "tarnwick/json.h"
 
 namespace TarnwickLib {
@@ -158,6 +159,24 @@ TEST(JsonLoadedTree, CloneCopiesTheMessagesOfInnerObjects) {
   delete clone;
   EXPECT_EQ(std::string(Sub(*twice)->GetErrMsg()), "Can't find {");
   delete twice;
+}
+
+// Many small trees held at once: each loaded or cloned one costs its memory
+// of a small tree, not a chunk sized for large ones.
+TEST(JsonLoadedTree, SmallTreesStaySmall) {
+  const int n = 2000;
+  std::vector<CMyJsonObj*> trees;
+  const std::size_t before = HeapInUse();
+  for (int i = 0; i < n; ++i) {
+    trees.push_back(new CMyJsonObj());
+    ASSERT_TRUE(trees.back()->Load("{\"a\":1,\"b\":[\"c\"]}"));
+    trees.push_back(trees.back()->Clone());
+  }
+  const std::size_t held = HeapInUse() - before;
+  EXPECT_EQ(Compact(*trees.back()), "{\"a\":1,\n\"b\":[\"c\"]}");
+  for (CMyJsonObj* tree : trees) delete tree;
+  if (!HEAP_FIGURES_MEANINGFUL) GTEST_SKIP() << "the C library gives no heap figures here";
+  EXPECT_LT(held / trees.size(), 2048u) << "bytes per small tree";
 }
 
 }  // namespace

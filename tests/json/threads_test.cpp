@@ -7,13 +7,10 @@
 #include <thread>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include "tarnwick/json.h"
+#include "json/heap_figures.h"
 
 namespace TarnwickLib {
 namespace {
@@ -36,28 +33,6 @@ std::string Compact(const CMyJsonObj& o) {
   return std::string(static_cast<const char*>(s), static_cast<std::size_t>(s.GetLength()));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HEAP_FIGURES_MEANINGFUL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEAP_FIGURES_MEANINGFUL 0
-#endif
-#endif
-#if !defined(HEAP_FIGURES_MEANINGFUL) && defined(__GLIBC__)
-#define HEAP_FIGURES_MEANINGFUL 1
-#elif !defined(HEAP_FIGURES_MEANINGFUL)
-#define HEAP_FIGURES_MEANINGFUL 0
-#endif
-
-// Heap bytes in use, from the C library; 0 where it cannot tell.
-std::size_t HeapInUse() {
-#if HEAP_FIGURES_MEANINGFUL
-  struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-#else
-  return 0;
-#endif
-}
 
 // One thread loads trees and hands each to another that destroys it, both
 // living on; then pairs of threads that end after each tree. Between rounds
