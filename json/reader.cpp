@@ -183,7 +183,7 @@ class TextCache {
       hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
     }
     Slot& slot = slots_[(hash ^ (hash >> 13)) & (kSlots - 1)];
-    if (slot.length == length && slot.text != nullptr && std::memcmp(slot.text, text, length) == 0) {
+    if (slot.length == length && slot.text != nullptr && SameBytes(slot.text, text, length)) {
       return slot.text;
     }
     slot.text = arena->CopyText(text, length);
@@ -194,6 +194,14 @@ class TextCache {
  private:
   static constexpr std::size_t kMaxBytes = 24;
   static constexpr std::size_t kSlots = 2048;
+  // A loop the compiler keeps inline: for a few bytes a call to memcmp
+  // costs more than the comparison.
+  static bool SameBytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
   struct Slot {
     const char* text;
     std::size_t length;
