@@ -60,7 +60,7 @@ void* Arena::TakeSlow(std::size_t bytes, bool text) {
     return static_cast<char*>(block) + kHeaderBytes;
   }
   if (nextPage_ == chunkEnd_) {
-    const std::size_t size = chunkBytes_ == 0 ? kFirstChunkBytes
+    const std::size_t size = chunkBytes_ == 0                ? kFirstChunkBytes
                              : chunkBytes_ < kLastChunkBytes ? 2 * chunkBytes_
                                                              : kLastChunkBytes;
     char* chunk = static_cast<char*>(::operator new(size, std::align_val_t(kPageBytes)));

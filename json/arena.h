@@ -3,9 +3,10 @@
 // arena's chunks by bumping a cursor: no free lists, no locks, no header per
 // block. Chunks are runs of 1 KiB pages: the first is one page, so a small
 // tree costs little, and each next one doubles, up to 64 KiB; blocks of more
-// than 512 bytes get a heap block of their own. Nothing taken is ever given back on its own; the chunks go together
-// when the object that owns the arena is destroyed or loaded again, without
-// a walk over the values in them.
+// than 512 bytes get a heap block of their own. Nothing taken is ever
+// given back on its own; the chunks go together when the object that owns
+// the arena is destroyed or loaded again, without a walk over the values in
+// them.
 //
 // A value or object in an arena can still come to own heap memory: a host
 // appends its own values to a loaded object, copies into a loaded value
@@ -68,9 +69,9 @@ class Arena {
  private:
   void* TakeSlow(std::size_t bytes, bool text);
 
-  char* next_ = nullptr;       // the free bytes of the current page
+  char* next_ = nullptr;  // the free bytes of the current page
   char* end_ = nullptr;
-  char* nextPage_ = nullptr;   // the pages of the current chunk not yet begun
+  char* nextPage_ = nullptr;  // the pages of the current chunk not yet begun
   char* chunkEnd_ = nullptr;
   std::size_t chunkBytes_ = 0;  // size of the current chunk
   void* chunks_ = nullptr;      // every chunk, linked through its first page's header

@@ -151,9 +151,7 @@ void CMyJsonObj::AddItem(const char* key, const char* text) {
   AddItem(key, value);
 }
 
-void CMyJsonObj::AddItem(const char* key, double number) {
-  AddItem(key, json::NewNumber(number));
-}
+void CMyJsonObj::AddItem(const char* key, double number) { AddItem(key, json::NewNumber(number)); }
 
 void CMyJsonObj::AddItem(const char* key, int number) { AddItem(key, json::NewNumber(number)); }
 

@@ -98,7 +98,8 @@ class Copier {
   }
   template <class T>
   T* NewList(int count) {
-    if (arena_ != nullptr) return static_cast<T*>(arena_->Take(sizeof(T) * static_cast<std::size_t>(count)));
+    if (arena_ != nullptr)
+      return static_cast<T*>(arena_->Take(sizeof(T) * static_cast<std::size_t>(count)));
     return new T[static_cast<std::size_t>(count)];
   }
   // Copies the kind's member; children become empty values queued for copying.

@@ -198,7 +198,8 @@ void CMyJsonValue::CopyFrom(const CMyJsonValue* src) {
     case kJsonArray:
       m_pRecord->items = from->items;
       m_pRecord->count = from->count;
-      m_pRecord->owns = static_cast<unsigned char>(m_pRecord->owns | (from->owns & json::kOwnsItems));
+      m_pRecord->owns =
+          static_cast<unsigned char>(m_pRecord->owns | (from->owns & json::kOwnsItems));
       from->items = nullptr;
       from->count = 0;
       from->owns = static_cast<unsigned char>(from->owns & ~json::kOwnsItems);

@@ -3,11 +3,11 @@
 // Each case ends with the exact text of the tree, and the tree is destroyed
 // afterwards, so the sanitizers and leak checkers see every path that mixes
 // the tree's own memory with the host's.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "json/heap_figures.h"
 #include "tarnwick/json.h"
@@ -39,7 +39,8 @@ struct Case {
 TEST(JsonLoadedTree, HostChangesAndTheTextThatResults) {
   const std::vector<Case> cases = {
       {"add to the root", [](CMyJsonObj& o) { o.AddItem("n", "t"); },
-       "{\"a\":1,\n\"b\":\"s\",\n\"c\":[1,2,{\"d\":true}],\n\"o\":{\"x\":1,\"y\":[3]},\n\"n\":\"t\"}"},
+       "{\"a\":1,\n\"b\":\"s\",\n\"c\":[1,2,{\"d\":true}],\n\"o\":{\"x\":1,\"y\":[3]},\n\"n\":"
+       "\"t\"}"},
       {"add to a loaded object, many times",
        [](CMyJsonObj& o) {
          for (int i = 0; i < 20; ++i) Sub(o)->AddItem("k", i);
