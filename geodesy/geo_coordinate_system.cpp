@@ -9,11 +9,16 @@ extern "C" __m128d _ZGVbN2v_sin(__m128d);
 extern "C" __m128d _ZGVbN2v_cos(__m128d);
 #endif
 
+#include "geodesy/surface_point.h"
 #include "tarnwick/geodesy.h"
 
 namespace TarnwickLib {
 
 namespace {
+
+using geodesy::Length;
+using geodesy::SurfacePoint;
+using geodesy::Vec3;
 
 // The sines and cosines of two angles. Where the C library has two-lane
 // versions they compute both angles at once, a third faster than two
@@ -46,64 +51,9 @@ const double kPi = 3.141592653589793;
 const double kDegToRad = kPi / 180.0;
 const double kRadToDeg = 180.0 / kPi;
 
-// Points with X^2/a^2 + Y^2/a^2 + Z^2/b^2 below this are projected radially
-// onto the surface: near the centre the Newton step on the normal's scale
-// factor starts from a poor guess and can leave its domain.
-const double kCentreTolerance = 0.1;
-// The iteration stops when the surface equation holds to this.
-const double kSurfaceTolerance = 1e-12;
-// From its starting guess the Newton iteration needs at most three steps
-// anywhere between the centre tolerance and 1e150 m (measured on millions of
-// points). The cap only bounds the work for input that never converges: NaN,
-// infinities, squares that overflow, broken ellipsoids.
-const int kMaxSurfaceIterations = 64;
-
-struct Vec3 {
-  double x, y, z;
-};
-
-double Length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 Vec3 Normalized(const Vec3& v) {
   double len = Length(v);
   return Vec3{v.x / len, v.y / len, v.z / len};
-}
-
-// The point where the ellipsoid normal through P meets the surface, found as
-// p = (X/(1 + lambda/a^2), Y/(1 + lambda/a^2), Z/(1 + lambda/b^2)) by Newton's
-// method on the surface equation in lambda. Gives NaN coordinates when P is
-// the centre or when the iteration does not converge.
-Vec3 SurfacePoint(const Vec3& P, const CGeoCoordinateSystem& cs) {
-  const double qx = 1.0 / cs.GetASquared();
-  const double qy = qx;
-  const double qz = 1.0 / cs.GetBSquared();
-
-  const double x2 = P.x * P.x * qx;
-  const double y2 = P.y * P.y * qy;
-  const double z2 = P.z * P.z * qz;
-  const double s = x2 + y2 + z2;
-  const double ratio = std::sqrt(1.0 / s);
-  const Vec3 radial{P.x * ratio, P.y * ratio, P.z * ratio};
-  // At the centre s = 0 and ratio is infinite: radial is NaN, as intended.
-  if (s < kCentreTolerance) return radial;
-
-  const Vec3 gradient{2.0 * qx * radial.x, 2.0 * qy * radial.y, 2.0 * qz * radial.z};
-  double lambda = (1.0 - ratio) * Length(P) / (0.5 * Length(gradient));
-  double correction = 0.0;
-  for (int i = 0; i < kMaxSurfaceIterations; ++i) {
-    lambda -= correction;
-    const double mx = 1.0 / (1.0 + lambda * qx);
-    const double my = 1.0 / (1.0 + lambda * qy);
-    const double mz = 1.0 / (1.0 + lambda * qz);
-    const double func = x2 * mx * mx + y2 * my * my + z2 * mz * mz - 1.0;
-    if (std::fabs(func) <= kSurfaceTolerance) return Vec3{P.x * mx, P.y * my, P.z * mz};
-    // A NaN or infinite residual never shrinks again.
-    if (!std::isfinite(func)) break;
-    const double denominator =
-        x2 * mx * mx * mx * qx + y2 * my * my * my * qy + z2 * mz * mz * mz * qz;
-    correction = func / (-2.0 * denominator);
-  }
-  return Vec3{NAN, NAN, NAN};
 }
 
 }  // namespace

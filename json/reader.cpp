@@ -25,14 +25,13 @@
 #include "json/reader.h"
 
 #include <climits>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/string_access.h"
+#include "json/number_read.h"
 #include "json/tree.h"
 #include "platform/platform.h"
 
@@ -75,84 +74,9 @@ const char* SkipBlanks(const char* p) {
 
 bool EndsToken(char c) { return c == ',' || c == ']' || c == '}' || IsBlank(c); }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Length of the character at p, a NUL-terminated text (never past the NUL).
 int CharLength(const char* p) {
   return static_cast<unsigned char>(*p) < 0x80 ? 1 : platform::CharLength(p);
-}
-
-// Powers of ten that a double holds exactly.
-const double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The value of [begin, end), an optional sign, digits, and optionally a
-// point and more digits, when it can be had without strtod: when the digits
-// without the point form an integer below 2^53 and at most 22 of them follow
-// the point, integer and power of ten are exact doubles and one division
-// rounds their quotient correctly, to the very double strtod returns.
-bool ExactDecimal(const char* begin, const char* end, double* value) {
-  const char* p = begin;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  std::uint64_t mantissa = 0;
-  int digits = 0;
-  int decimals = 0;
-  bool point = false;
-  for (; p < end; ++p) {
-    if (*p == '.') {
-      point = true;
-      continue;
-    }
-    // Leading zeros do not count towards the 19 digits a uint64 holds.
-    if (mantissa != 0 || *p != '0') ++digits;
-    if (digits > 19) return false;
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    if (point) ++decimals;
-  }
-  if (mantissa > (1ULL << 53) || decimals > 22) return false;
-  double v = static_cast<double>(mantissa);
-  if (decimals != 0) v /= kExactPowers[decimals];
-  *value = negative ? -v : v;
-  return true;
-}
-
-// The value of the token [begin, end) as the C library's atof reads it,
-// decimal forms only: the longest leading decimal number after white space,
-// or 0.
-double TokenValue(const char* begin, const char* end) {
-  const char* p = begin;
-  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
-  const char* start = p;
-  if (p < end && (*p == '+' || *p == '-')) ++p;
-  int digits = 0;
-  for (; p < end && IsDigit(*p); ++p) ++digits;
-  if (p < end && *p == '.') {
-    for (++p; p < end && IsDigit(*p); ++p) ++digits;
-  }
-  if (digits == 0) return 0.0;
-  if (!(p < end && (*p == 'e' || *p == 'E'))) {
-    double value;
-    if (ExactDecimal(start, p, &value)) return value;
-  }
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    const char* q = p + 1;
-    if (q < end && (*q == '+' || *q == '-')) ++q;
-    if (q < end && IsDigit(*q)) {
-      while (q < end && IsDigit(*q)) ++q;
-      p = q;
-    }
-  }
-  std::size_t length = static_cast<std::size_t>(p - start);
-  char buffer[64];
-  if (length < sizeof buffer) {
-    std::memcpy(buffer, start, length);
-    buffer[length] = '\0';
-    return std::strtod(buffer, nullptr);
-  }
-  std::string number(start, p);
-  return std::strtod(number.c_str(), nullptr);
 }
 
 // A number token at p (after blanks). Fails when the text ends inside it;
@@ -162,7 +86,7 @@ bool ReadNumber(const char* p, const char** end, double* value) {
   const char* begin = p;
   while (*p != '\0' && !EndsToken(*p)) ++p;
   if (*p == '\0') return false;
-  *value = TokenValue(begin, p);
+  *value = NumberTokenValue(begin, p);
   *end = p;
   return true;
 }

@@ -113,10 +113,13 @@ void AddModelCommands(CLI::App& app, Action& action) {
 
   auto import = std::make_shared<ModelImportOptions>();
   CLI::App* i = model->add_subcommand(
-      "import", "Read a glTF 1.0 asset (.gltf, .glb, or the model of a .b3dm or .i3dm tile) and write "
-                "the library's stored form STEM.json and STEM.bin");
+      "import", "Read a glTF 1.0 or 2.0 asset (.gltf, .glb) or 3D Tiles content (.b3dm, .i3dm, .cmpt) "
+                "and write the library's stored form STEM.json and STEM.bin, with the tiles' tables "
+                "beside it (STEM.tables.json)");
   i->add_option("IN", import->input, "The asset to read")->required();
   i->add_option("-o,--output", import->outStem, "Output stem: writes STEM.json and STEM.bin")->required();
+  i->add_flag("--allow-outside-files", import->allowOutsideFiles,
+              "Read files the asset names outside its own folder (absolute paths, '..', links)");
   i->callback([import, &action] { action = [import] { return RunModelImport(*import); }; });
 
   auto info = std::make_shared<ModelInfoOptions>();
@@ -128,10 +131,11 @@ void AddModelCommands(CLI::App& app, Action& action) {
 
   auto exp = std::make_shared<ModelExportOptions>();
   CLI::App* e = model->add_subcommand(
-      "export", "Write STEM as a standard glTF 1.0 asset: binary (.glb) or one .gltf with the buffer "
-                "embedded");
+      "export", "Write STEM as a standard glTF asset (2.0 unless --gltf-version 1): binary (.glb) or "
+                "one .gltf with the buffer embedded");
   e->add_option("STEM", exp->stem, "The model's stem")->required();
   e->add_option("-o,--output", exp->output, "OUT.glb or OUT.gltf")->required();
+  e->add_option("--gltf-version", exp->gltfVersion, "2 (default) or 1")->check(CLI::IsMember({1, 2}));
   e->callback([exp, &action] { action = [exp] { return RunModelExport(*exp); }; });
 }
 
@@ -139,7 +143,7 @@ void AddDemoCommand(CLI::App& app, Action& action) {
   auto demo = std::make_shared<DemoOptions>();
   CLI::App* d = app.add_subcommand(
       "demo", "Build a small terrain model placed on WGS84, store it through a package file, read it "
-              "back, check it saves the same again, and export it as a binary glTF 1.0 file");
+              "back, check it saves the same again, and export it as a binary glTF 2.0 file");
   d->add_option("DIR", demo->directory, "Where the files go (default: tarnwick-demo)");
   d->callback([demo, &action] { action = [demo] { return RunDemo(*demo); }; });
 }

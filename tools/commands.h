@@ -44,6 +44,7 @@ int RunGeo(const GeoOptions& options);
 struct ModelImportOptions {
   std::string input;
   std::string outStem;
+  bool allowOutsideFiles = false;
 };
 struct ModelInfoOptions {
   std::string stem;
@@ -51,6 +52,7 @@ struct ModelInfoOptions {
 struct ModelExportOptions {
   std::string stem;
   std::string output;
+  int gltfVersion = 2;
 };
 int RunModelImport(const ModelImportOptions& options);
 int RunModelInfo(const ModelInfoOptions& options);

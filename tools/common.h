@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "interchange/error.h"
+#include "interchange/files.h"
+
 namespace tarnwick_tool {
 
 // Exit statuses: success, bad input or failed work, bad usage.
@@ -14,11 +17,8 @@ enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 // Ends the current command with exit status 1. The text is the whole message
 // (already holding "FILE:LINE: " where one applies); main prints it after
-// "tarnwick: ".
-class ToolError : public std::runtime_error {
- public:
-  explicit ToolError(const std::string& message) : std::runtime_error(message) {}
-};
+// "tarnwick: ". The interchange library's errors are the same kind.
+using ToolError = tarnwick_interchange::Error;
 
 // Bad usage found after parsing (exit status 2), such as an ellipsoid text
 // that is neither a known name nor "a,invf".
@@ -27,14 +27,10 @@ class UsageError : public std::runtime_error {
   explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// The whole content of `path`, or of standard input for "-". Throws ToolError
-// naming the file when it cannot be read.
-std::string ReadFile(const std::string& path);
-// Writes `size` bytes to `path` (created or replaced). Throws ToolError.
-void WriteFile(const std::string& path, const void* data, std::size_t size);
+using tarnwick_interchange::DisplayName;
+using tarnwick_interchange::ReadFile;
+using tarnwick_interchange::WriteFile;
 
-// How a file is named in messages: standard input is "<stdin>".
-std::string DisplayName(const std::string& path);
 // "FILE:LINE: " or "FILE: " when line is 0.
 std::string Where(const std::string& path, int line);
 // 1-based line of byte `offset` of `text`.
@@ -45,10 +41,8 @@ void Warn(const std::string& message);
 // "tarnwick: message" on standard error.
 void Complain(const std::string& message);
 
-// The directory part of a path ("" for a bare name, "/" kept for the root).
-std::string DirectoryOf(const std::string& path);
-// The extension in lower case without the dot ("" when none).
-std::string LowerExtension(const std::string& path);
+using tarnwick_interchange::DirectoryOf;
+using tarnwick_interchange::LowerExtension;
 
 }  // namespace tarnwick_tool
 

@@ -15,16 +15,21 @@
 
 #include "commands.h"
 #include "common.h"
-#include "gltf_export.h"
+#include "interchange/gltf_export.h"
+#include "interchange/model_check.h"
+#include "interchange/stored_model.h"
 #include "json_util.h"
-#include "model_check.h"
-#include "model_files.h"
 #include "tarnwick/geodesy.h"
 #include "tarnwick/gltf.h"
 #include "tarnwick/json.h"
 #include "tarnwick/package.h"
 
 namespace tarnwick_tool {
+
+using tarnwick_interchange::CheckModel;
+using tarnwick_interchange::LoadModel;
+using tarnwick_interchange::SaveModel;
+using tarnwick_interchange::WriteStoredModel;
 
 namespace {
 
@@ -236,7 +241,7 @@ int RunDemo(const DemoOptions& options) {
 
   CMyJsonObj json;
   std::string error;
-  if (!LoadJsonText(package, readText, &json, &error)) throw ToolError(error);
+  if (!LoadDialectText(package, readText, &json, &error)) throw ToolError(error);
   CHCObjPtr<CHCGeoModel> loaded = LoadModel(&json, readBuffer, Where(package, 0));
   std::vector<std::string> problems = CheckModel(*loaded);
   if (!problems.empty()) throw ToolError("the loaded model: " + problems[0]);
@@ -250,9 +255,9 @@ int RunDemo(const DemoOptions& options) {
 
   WriteStoredModel(stem, againText, againBuffer);
   std::printf("stored form: %s.json, %s.bin\n", stem.c_str(), stem.c_str());
-  std::string glb = ExportGltf(*loaded, true);
+  std::string glb = tarnwick_interchange::ExportGltf(*loaded, tarnwick_interchange::ExportOptions(), nullptr);
   WriteFile(stem + ".glb", glb.data(), glb.size());
-  std::printf("glTF 1.0 binary: %s.glb (%zu bytes)\n", stem.c_str(), glb.size());
+  std::printf("glTF 2.0 binary: %s.glb (%zu bytes)\n", stem.c_str(), glb.size());
   return kExitOk;
 }
 

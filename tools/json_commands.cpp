@@ -23,7 +23,7 @@ int RunJsonCheck(const JsonCheckOptions& options) {
     try {
       std::string text = ReadFile(path);
       CMyJsonObj json;
-      if (LoadJsonText(path, text, &json, &error)) {
+      if (LoadDialectText(path, text, &json, &error)) {
         std::printf("%s: ok\n", DisplayName(path).c_str());
         continue;
       }
@@ -40,7 +40,7 @@ int RunJsonFormat(const JsonFormatOptions& options) {
   std::string text = ReadFile(options.file);
   CMyJsonObj json;
   std::string error;
-  if (!LoadJsonText(options.file, text, &json, &error)) throw ToolError(error);
+  if (!LoadDialectText(options.file, text, &json, &error)) throw ToolError(error);
   CHCString out = json.CreateJson(!options.compact);
   std::fwrite(static_cast<const char*>(out), 1, static_cast<std::size_t>(out.GetLength()), stdout);
   std::fputc('\n', stdout);

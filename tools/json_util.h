@@ -1,10 +1,10 @@
-// Small read helpers over the library's JSON tree, and the reading of a text
-// file with the library's reader.
+// Small read helpers over the library's JSON tree.
 #ifndef TARNWICK_TOOLS_JSON_UTIL_H_
 #define TARNWICK_TOOLS_JSON_UTIL_H_
 
 #include <string>
 
+#include "interchange/stored_model.h"
 #include "tarnwick/json.h"
 
 namespace tarnwick_tool {
@@ -21,12 +21,8 @@ bool CountMember(const TarnwickLib::CMyJsonObj* json, const char* key, long long
 std::string KeyAt(const TarnwickLib::CMyJsonObj* json, int index);
 TarnwickLib::CMyJsonValue* ValueAt(const TarnwickLib::CMyJsonObj* json, int index);
 
-// Loads `text` (read from `path`) into `json`. On failure returns false and
-// sets `error` to "FILE[:LINE]: message", the reader's message with the line
-// its excerpt points to when that can be told. A NUL byte would end the text
-// for the reader and leave the rest unread, so it fails here too.
-bool LoadJsonText(const std::string& path, const std::string& text, TarnwickLib::CMyJsonObj* json,
-                  std::string* error);
+// The library's reader on a file's text (see interchange/stored_model.h).
+using tarnwick_interchange::LoadDialectText;
 
 }  // namespace tarnwick_tool
 

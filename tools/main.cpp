@@ -30,4 +30,7 @@ int RunGuarded(const Action& action) {
 
 }  // namespace tarnwick_tool
 
+// The tool never calls setlocale: it keeps the C locale whatever the user's
+// environment says, so strtod and printf read and write its numbers with a
+// point, as the library's JSON text has them.
 int main(int argc, char** argv) { return tarnwick_tool::ParseAndRun(argc, argv); }

@@ -3,13 +3,21 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "commands.h"
 #include "common.h"
+#include "interchange/gltf_tables.h"
+#include "interchange/model_check.h"
+#include "interchange/stored_model.h"
 #include "json_util.h"
-#include "model_check.h"
-#include "model_files.h"
 
 namespace tarnwick_tool {
+
+using tarnwick_interchange::CheckModel;
+using tarnwick_interchange::LoadStoredModel;
+using tarnwick_interchange::StoredModel;
+using tarnwick_interchange::TypeName;
 
 namespace {
 
@@ -115,6 +123,28 @@ void PrintNodes(const CHCGeoModel& model) {
   }
 }
 
+// The tables an import wrote beside the model (STEM.tables.json), if any.
+void PrintTables(const std::string& stem) {
+  std::FILE* file = std::fopen((stem + ".tables.json").c_str(), "rb");
+  if (file == nullptr) return;
+  std::fclose(file);
+  nlohmann::json doc = nlohmann::json::parse(ReadFile(stem + ".tables.json"), nullptr, false);
+  if (doc.is_discarded() || !doc.contains("tables") || !doc["tables"].is_array()) {
+    throw ToolError(stem + ".tables.json: not a list of tables");
+  }
+  std::printf("tables beside the model: %zu (%s.tables.json)\n", doc["tables"].size(), stem.c_str());
+  for (const nlohmann::json& t : doc["tables"]) {
+    std::string line = "  " + t.value("content", std::string()) + " " + t.value("kind", std::string()) + " table: " +
+                       std::to_string(t.contains("json") && t["json"].is_object() ? t["json"].size() : 0) +
+                       " members";
+    if (t.contains("binary") && t["binary"].is_string()) {
+      line += ", binary " + stem + t["binary"].get<std::string>() + " (" +
+              std::to_string(t.value("byteLength", 0)) + " bytes)";
+    }
+    std::printf("%s\n", line.c_str());
+  }
+}
+
 }  // namespace
 
 int RunModelInfo(const ModelInfoOptions& options) {
@@ -133,6 +163,7 @@ int RunModelInfo(const ModelInfoOptions& options) {
   std::printf("scene: %s\n", Join(roots).c_str());
   std::printf("used blocks: %s\n", Join(blocks).c_str());
   std::printf("used materials: %s\n", Join(materials).c_str());
+  PrintTables(options.stem);
 
   std::vector<std::string> problems = CheckModel(model);
   long long declared = 0;

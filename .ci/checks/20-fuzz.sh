@@ -27,12 +27,12 @@ cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS=OFF \
   -DTARNWICK_SANITIZE=address,undefined -DTARNWICK_BUILD_FUZZ=ON \
   -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_EXAMPLES=OFF -DTARNWICK_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_string fuzz_package fuzz_json fuzz_model
+cmake --build "$build" -j"$(nproc)" --target fuzz_string fuzz_package fuzz_json fuzz_model fuzz_interchange
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=()
-for target in fuzz_string fuzz_package fuzz_json fuzz_model; do
+for target in fuzz_string fuzz_package fuzz_json fuzz_model fuzz_interchange; do
   # The run grows a scratch copy of the seeds, never the committed corpus.
   work="$build/corpus/$target"
   artifacts="$build/artifacts/$target"

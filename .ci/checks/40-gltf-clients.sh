@@ -1,12 +1,20 @@
 #!/bin/bash
-# Real glTF clients read what `tarnwick model export` writes. The demo model
-# and every model of the shared corpus (../shared/corpus/gltf1 and tiles1)
-# that imports are exported as .glb and as .gltf; gltf-pipeline reads each
-# file and upgrades it to glTF 2.0, and gltf-validator must report zero
-# errors for every result. Both come from npm into a temporary folder.
+# Real glTF clients read what `tarnwick model export` writes.
+# - glTF 2.0: the demo model and every model of the shared corpus
+#   (../shared/corpus: gltf1, gltf1-files, tiles1, tiles2017) that imports are
+#   exported as .glb and as .gltf; gltf-validator must report zero errors and
+#   zero warnings for each.
+# - Geometry: gltf-pipeline's own upgrade of every original glTF 1.0 file is
+#   compared, array by array (counts, component types, types, decoded values,
+#   min and max), with our glTF 2.0 export of that file: identical.
+# - glTF 1.0 (--gltf-version 1): gltf-pipeline reads each export and upgrades
+#   it; gltf-validator must report zero errors for every result.
+# Both clients come from npm into a temporary folder; the scripts they run are
+# in gltf-clients/ beside this file.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$(pwd)
+scripts="$repo/.ci/checks/gltf-clients"
 shared="$(cd "$repo/.." && pwd)/shared"
 if [ ! -d "$shared/corpus/gltf1" ] || [ ! -d "$shared/corpus/tiles1" ]; then
   echo "40-gltf-clients: SKIPPED: the shared corpus ($shared/corpus) is not beside the clone"
@@ -15,9 +23,7 @@ fi
 
 export DEBIAN_FRONTEND=noninteractive
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get install -y -qq nodejs npm >/dev/null
+  bash scripts/deps.sh nodejs npm
 fi
 
 work=$(mktemp -d /tmp/tarnwick-gltf-clients.XXXXXX)
@@ -26,6 +32,7 @@ trap 'rm -rf "$work"' EXIT
 # The tool: the one the test stage built, else a build of our own.
 tool="$repo/build/tools/tarnwick"
 if [ ! -x "$tool" ]; then
+  bash scripts/deps.sh
   cmake -S "$repo" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BUILD_TESTS=OFF \
     -DTARNWICK_BUILD_EXAMPLES=OFF >/dev/null
   cmake --build "$work/build" -j"$(nproc)" --target tarnwick-cli >/dev/null
@@ -36,39 +43,13 @@ echo "installing gltf-pipeline and gltf-validator from npm into $work/npm"
 mkdir -p "$work/npm"
 timeout 600 npm install --prefix "$work/npm" --no-audit --no-fund --loglevel=error \
   gltf-pipeline@4.3.1 gltf-validator@2.0.0-dev.3.10 >/dev/null
+cp "$scripts/validate.js" "$scripts/compare.js" "$work/npm/"
 pipeline="$work/npm/node_modules/.bin/gltf-pipeline"
 
-cat > "$work/npm/validate.js" <<'JS'
-// Validates glTF 2.0 files; prints each file's counts and every error and
-// warning; exits 1 when any file has an error.
-const fs = require('fs');
-const path = require('path');
-const validator = require('gltf-validator');
-async function main() {
-  let failed = 0;
-  for (const file of process.argv.slice(2)) {
-    const report = await validator.validateBytes(new Uint8Array(fs.readFileSync(file)), {
-      uri: path.basename(file),
-      externalResourceFunction: (uri) =>
-        Promise.resolve(new Uint8Array(fs.readFileSync(path.join(path.dirname(file), decodeURIComponent(uri))))),
-    });
-    const issues = report.issues;
-    console.log(`${file}: ${issues.numErrors} errors, ${issues.numWarnings} warnings, ${issues.numInfos} infos`);
-    for (const m of issues.messages) {
-      if (m.severity <= 1) {
-        console.log(`  ${m.severity === 0 ? 'ERROR' : 'warning'} ${m.code} ${m.pointer || ''}: ${m.message}`);
-      }
-    }
-    if (issues.numErrors > 0) failed++;
-  }
-  process.exit(failed ? 1 : 0);
-}
-main().catch((e) => { console.error(e); process.exit(2); });
-JS
-
-mkdir -p "$work/models" "$work/out"
+mkdir -p "$work/models" "$work/out" "$work/ref"
 "$tool" demo "$work/demo" >/dev/null
 stems=("$work/demo/demo")
+originals=("")  # the glTF 1.0 file a stem came from, for the geometry check
 skipped=0
 n=0
 while IFS= read -r -d '' file; do
@@ -76,22 +57,45 @@ while IFS= read -r -d '' file; do
   stem="$work/models/$n-$(basename "$file" | tr -c 'A-Za-z0-9._\n-' '_')"
   if "$tool" model import "$file" -o "$stem" >/dev/null 2>"$stem.err"; then
     stems+=("$stem")
+    case "$file" in
+      *.gltf | *.glb) originals+=("$file") ;;
+      *) originals+=("") ;;
+    esac
   else
     echo "not imported: $file: $(tail -n 1 "$stem.err")"
     skipped=$((skipped + 1))
   fi
-done < <(find "$shared/corpus/gltf1" "$shared/corpus/tiles1" -type f \
-           \( -name '*.gltf' -o -name '*.glb' -o -name '*.b3dm' -o -name '*.i3dm' \) -print0 | sort -z)
+done < <(find "$shared/corpus/gltf1" "$shared/corpus/gltf1-files" "$shared/corpus/tiles1" \
+           "$shared/corpus/tiles2017" -type f \
+           \( -name '*.gltf' -o -name '*.glb' -o -name '*.b3dm' -o -name '*.i3dm' -o -name '*.cmpt' \) \
+           -print0 | sort -z)
 
+version2=()
 upgraded=()
-for stem in "${stems[@]}"; do
+pairs=()
+for i in "${!stems[@]}"; do
+  stem=${stems[$i]}
   name=$(basename "$stem")
   for kind in glb gltf; do
     "$tool" model export "$stem" -o "$work/out/$name.$kind" >/dev/null 2>/dev/null
-    timeout 120 "$pipeline" -i "$work/out/$name.$kind" -o "$work/out/$name.$kind.v2.gltf" >/dev/null
-    upgraded+=("$work/out/$name.$kind.v2.gltf")
+    version2+=("$work/out/$name.$kind")
+    "$tool" model export "$stem" --gltf-version 1 -o "$work/out/$name.v1.$kind" >/dev/null 2>/dev/null
+    timeout 120 "$pipeline" -i "$work/out/$name.v1.$kind" -o "$work/out/$name.v1.$kind.v2.gltf" >/dev/null
+    upgraded+=("$work/out/$name.v1.$kind.v2.gltf")
   done
+  original=${originals[$i]}
+  if [ -n "$original" ]; then
+    timeout 120 "$pipeline" -i "$original" -o "$work/ref/$name.gltf" >/dev/null
+    pairs+=("$work/ref/$name.gltf" "$work/out/$name.glb")
+  fi
 done
-echo "exported ${#stems[@]} models (the demo and $(( ${#stems[@]} - 1 )) of the corpus; $skipped not imported), each as .glb and .gltf"
+echo "exported ${#stems[@]} models (the demo and $(( ${#stems[@]} - 1 )) of the corpus; $skipped not" \
+     "imported), each as glTF 2.0 and 1.0, .glb and .gltf"
+echo "--- glTF 2.0 exports: gltf-validator, errors and warnings fail"
+timeout 300 node "$work/npm/validate.js" --strict "${version2[@]}"
+echo "--- geometry of the glTF 2.0 exports against gltf-pipeline's upgrade of each original"
+timeout 300 node "$work/npm/compare.js" "${pairs[@]}"
+echo "--- glTF 1.0 exports upgraded by gltf-pipeline: gltf-validator, errors fail"
 timeout 300 node "$work/npm/validate.js" "${upgraded[@]}"
-echo "40-gltf-clients: every exported file passed gltf-pipeline and gltf-validator"
+echo "40-gltf-clients: every glTF 2.0 export is valid without a warning and holds the geometry of the" \
+     "original; every glTF 1.0 export passed gltf-pipeline and gltf-validator"

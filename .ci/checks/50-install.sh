@@ -76,6 +76,14 @@ if grep -rl "$work/shared/build" "$prefix" >/dev/null 2>&1; then
   fail "installed files name the build tree: $(grep -rl "$work/shared/build" "$prefix")"
 fi
 hosts shared ""
+# The Python package, when the build made one, imports from the install alone.
+package=$(find "$prefix" -path '*/tarnwick/__init__.py' -print -quit)
+if [ -n "$package" ]; then
+  for python in python3 /usr/bin/python3; do "$python" -c "import numpy" 2>/dev/null && break; done
+  echo "-- Python module ($python, $(dirname "$package"))"
+  (cd "$work" && PYTHONPATH="$(dirname "$(dirname "$package")")" "$python" -c \
+    "import tarnwick; print(tarnwick.geodesy.to_ecef(116.39, 39.91, 50))") || fail "the Python module does not import"
+fi
 
 echo "-- static install"
 install_tree static OFF

@@ -13,10 +13,8 @@
 // returned pointer. Raw arrays that the library allocates for the caller say
 // how to free them.
 //
-// Threads. A string object is used by one thread at a time, but strings that
-// share a buffer may live on different threads: buffer counts change with
-// atomic operations and the pools are locked. The reference count and error
-// status of a CHCObject are plain fields: one object, one thread at a time.
+// Threads. The rules for the whole library, strings and objects included,
+// are in docs/THREADS.md; how the allocators lock is at CHCFixedAlloc.
 //
 // Failure. Nothing here reports failure except through its result; the string
 // class throws a `const char*` ("Alloc failed!", "ReAlloc failed!") when a
@@ -81,9 +79,20 @@ class Lock;
 // next). A chunk is one heap array: a link to the previous chunk (a pointer's
 // size) followed by its blocks, so the first block starts sizeof(void*) bytes
 // in. Chunks go back to the heap only in FreeAll and the destructor.
-// Thread-safe: every operation runs under the allocator's own lock.
+//
+// Locking. Any operation may be called from any thread. An allocator a host
+// makes takes its lock for every Alloc, Free and FreeAll. The five scratch
+// pools take it less often: each thread keeps up to 32 free blocks of each
+// pool of its own, so Alloc and Free take the lock at most once per 16
+// blocks, to fetch 16 from the pool's free list or to give 16 back (and a block
+// freed last is handed out next on the thread that freed it). A thread's
+// blocks go back to the pool when it ends; FreeAll makes every thread drop
+// the blocks it kept.
 class TARNWICK_API CHCFixedAlloc {
  public:
+  // A block size below a pointer's size (8 bytes on 64-bit systems, 4 on
+  // 32-bit ones) is raised to it, since a free block holds the link to the
+  // next; 0 blocks per chunk counts as 1. GetAllocSize gives the raised size.
   CHCFixedAlloc(unsigned int blockSize, unsigned int blocksPerChunk);
   ~CHCFixedAlloc();
 
@@ -95,6 +104,7 @@ class TARNWICK_API CHCFixedAlloc {
   void Free(void* block);
   // Frees every chunk; every block handed out becomes invalid.
   void FreeAll();
+  // The block size in bytes.
   unsigned int GetAllocSize();
 
  private:
@@ -159,7 +169,11 @@ struct CHCStringData {
 // the scratch pools (capacities 64, 128, 256, 512); longer ones from the heap
 // with a capacity of exactly their length.
 //
-// Index arguments documented as unchecked must lie in range.
+// Index arguments documented as unchecked must lie in range. Failure: an
+// operation that needs a new buffer throws std::bad_alloc when none can be
+// allocated, or when its result would be longer than INT_MAX - 16 bytes; the
+// string keeps its text. Nothing else fails. A null text argument counts as
+// the empty text wherever one is accepted.
 class TARNWICK_API CHCString {
  public:
   CHCString();
@@ -196,24 +210,35 @@ class TARNWICK_API CHCString {
   char GetAt(int i) const { return m_pchData[i]; }       // unchecked
   char operator[](int i) const { return m_pchData[i]; }  // unchecked
 
+  // Below 0, 0 or above 0 as this string sorts before, equal to or after
+  // text, by byte values.
   int Compare(const char* text) const;
+  // The same with ASCII letters compared without case.
   int CompareNoCase(const char* text) const;
+  // The library's collation is the "C" order: as Compare and CompareNoCase.
   int Collate(const char* text) const;
   int CollateNoCase(const char* text) const;
 
   // Character and substring search; -1 when not found. A double-byte
   // character never equals a single byte.
   int Find(char ch) const;
+  // -1 also when start >= GetLength().
   int Find(char ch, int start) const;
   int Find(const char* sub) const;
-  int Find(const char* sub, int start) const;  // REQUIRES: start >= 0
+  // -1 also when start > GetLength(). REQUIRES: start >= 0.
+  int Find(const char* sub, int start) const;
+  // The index of the last such character.
   int ReverseFind(char ch) const;
+  // The index of the first character that occurs in set; -1 for an empty set.
   int FindOneOf(const char* set) const;
 
+  // Parts of the string: first and count are clamped to the text (negative
+  // values count as 0); a part that is the whole string shares its buffer.
   CHCString Mid(int first, int count) const;
   CHCString Mid(int first) const;
   CHCString Left(int count) const;
   CHCString Right(int count) const;
+  // The longest prefix of characters that occur in set, or that do not.
   CHCString SpanIncluding(const char* set) const;
   CHCString SpanExcluding(const char* set) const;
 
@@ -228,16 +253,29 @@ class TARNWICK_API CHCString {
 
   // Modification.
   void SetAt(int i, char ch);  // unchecked
+  // Inserts before index i (clamped to 0 .. GetLength()); returns the new
+  // length. An empty text changes nothing.
   int Insert(int i, char ch);
   int Insert(int i, const char* text);
-  // Returns the length before the removal.
+  // Removes count bytes from index i (clamped to the text; nothing when
+  // count <= 0). Returns the length before the removal.
   int Delete(int i, int count = 1);
+  // Replaces every character whose first byte is oldCh by newCh (that byte
+  // only); returns the number replaced, 0 when oldCh equals newCh.
   int Replace(char oldCh, char newCh);
+  // Replaces the occurrences of oldText, left to right and not overlapping,
+  // by newText; returns their number, 0 (and no change) for an empty oldText.
   int Replace(const char* oldText, const char* newText);
+  // Removes every character whose first byte is ch (a double-byte character
+  // whole); returns the number of bytes removed.
   int Remove(char ch);
+  // ASCII letters only; double-byte characters stay as they are.
   void MakeUpper();
   void MakeLower();
+  // Reverses the characters; a double-byte character keeps its byte order.
   void MakeReverse();
+  // Remove the leading, trailing or both runs of white space, of ch, or of
+  // characters in set (an empty set removes nothing).
   void TrimLeft();
   void TrimRight();
   void Trim();
@@ -245,25 +283,42 @@ class TARNWICK_API CHCString {
   void TrimRight(char ch);
   void TrimLeft(const char* set);
   void TrimRight(const char* set);
+  // Convert the text in place from the ANSI to the OEM code page and back.
   void CharToOemA();
   void OemToCharA();
+  // A locked buffer stays, with length 0; any other is released.
   void Empty();
 
   // printf-style formatting (with the size prefix I64, %S/%ls wide strings,
-  // %hs narrow strings, %C a wide character). The buffer is sized in advance
-  // from an estimate of the result's length and never smaller than the
-  // formatted text needs.
+  // %hs narrow strings, %C a wide character) into this string, replacing its
+  // text. The buffer is sized in advance from an estimate of the result's
+  // length and never smaller than the formatted text needs. Numbers follow
+  // the C library's locale as the host has set it (a comma for %f in a
+  // German locale), unlike the library's own JSON text.
   // (No printf format attribute: the dialect's I64 and %hs would draw
   // compiler warnings in hosts.)
   void Format(const char* format, ...);
   void FormatV(const char* format, va_list args);
 
   // Buffer access.
+  // A private buffer of at least max(minCapacity, GetLength()) bytes holding
+  // the text (a new one when the buffer is shared or too small); write up to
+  // GetAllocLength() bytes, then call ReleaseBuffer. An empty string asked
+  // for 0 bytes returns the shared empty text, which must not be written.
   char* GetBuffer(int minCapacity);
+  // Makes the buffer private and sets the length to newLength (clamped to
+  // 0 .. GetAllocLength()), or with -1 to the length up to the first NUL
+  // within the capacity; writes a NUL there. An empty string stays empty.
   void ReleaseBuffer(int newLength = -1);
+  // GetBuffer(length), then the length becomes length (negative counts as 0).
   char* GetBufferSetLength(int length);
+  // Moves the text to a buffer of exactly its length (the pool sizes apply).
   void FreeExtra();
+  // GetBuffer(0), then locks the buffer: copies of this string take buffers
+  // of their own until UnlockBuffer or until the string gets another buffer.
+  // Returns the data pointer. The empty string's buffer is never locked.
   char* LockBuffer();
+  // Makes a locked buffer an unshared one again; otherwise does nothing.
   void UnlockBuffer();
 
  private:

@@ -90,10 +90,21 @@ class TARNWICK_API CGeoCoordinateSystem {
   // Geocentric to geodetic: the inverse of LonLat2ECI. lon in [-180, 180],
   // lat in [-90, 90] (degrees), h in metres, negative below the surface.
   //
-  // The point P is first moved to the surface point p (a Newton iteration:
-  // at most three steps anywhere outside the centre tolerance, measured); lon and lat are those of
-  // the ellipsoid normal at p and |h| = |P - p|, negative when P - p points towards the centre (so
-  // the surface point (a, 0, 0) itself gives h = -0.0).
+  // The point P is first moved to the surface point p, the nearest point of
+  // the surface (a Newton iteration, steps below); lon and lat are those of
+  // the ellipsoid normal at p and |h| = |P - p|, negative when P - p points
+  // towards the centre (so the surface point (a, 0, 0) itself gives
+  // h = -0.0).
+  //
+  // Steps, measured on 2 million points per ellipsoid (a = 6378137 m, from
+  // the centre tolerance out to 1e150 m from the centre): at most 2 for
+  // invf >= 298 (the four ellipsoids here), 3 for invf >= 30, 4 for
+  // invf >= 10 and 8 for invf >= 6. Flatter ellipsoids need more. From
+  // invf 2.5 to 6: up to 5 steps where s = X^2/a^2 + Y^2/a^2 + Z^2/b^2 is
+  // at least 0.5 (less than about 0.29 of the radii below the surface).
+  // Below invf 2.5: up to 7 steps above the surface at invf 1.5, up to 37 at
+  // invf 1.0001. Deeper inside (s < 0.5; below the surface under invf 2.5)
+  // up to 1 point in 1000 reaches the cap of 63 steps and gives NaN results.
   //
   // Centre tolerance. When X^2/a^2 + Y^2/a^2 + Z^2/b^2 < 0.1 (P closer to the
   // centre than about 0.32 of the radii, that is more than about 4350 km
@@ -105,17 +116,23 @@ class TARNWICK_API CGeoCoordinateSystem {
   // below the surface, 3.2 degrees and 590 m at 6000 km, 18 degrees and
   // 3.3 km at 6300 km; the longitude is exact.
   //
-  // Accuracy outside the centre tolerance, measured against an exact
-  // reference for heights from -4350 km to +40000 km: latitude within 4e-12
-  // degrees, longitude within 3e-14 degrees (on the ground), height within
+  // Accuracy outside the centre tolerance on the four ellipsoids here,
+  // measured against an exact reference for heights from -4350 km to
+  // +40000 km: longitude within 3e-14 degrees (on the ground), height within
   // 3.2 micrometres (the iteration stops once the surface equation holds to
-  // 1e-12, that is within about 3 micrometres of the surface). Near the poles
-  // the latitude, the arc sine of the normal's z component, loses precision:
-  // within 1e-6 degrees of a pole (10 cm) it may be off by up to 8e-7 degrees,
-  // about the distance to the pole; at 1 m from the pole by 2 mm.
+  // 1e-12, that is within about 3 micrometres of the surface), latitude
+  // within 4e-12 degrees up to 0.2 degrees from a pole. Nearer a pole the
+  // latitude, the arc sine of the normal's z component, loses precision: at
+  // c degrees from the pole it stays within 7e-13/c degrees and never
+  // departs by more than 8e-7 degrees (reached within 1e-6 degrees, 10 cm,
+  // of the pole); at 1 m from the pole that is 9 mm. These bounds are not
+  // promised for flatter ellipsoids, which do less well; measured there:
+  // latitude to 5e-11 degrees at invf 6, and deep inside those below invf 6
+  // departures of up to 0.004 degrees and 800 m.
   //
   // NaN results: the centre (0, 0, 0); NaN or infinite input; points whose
-  // squared coordinates overflow (beyond about 1e154 m from the centre). Within
+  // squared coordinates overflow (beyond about 1e154 m from the centre); the
+  // few deep points of strongly flattened ellipsoids above. Within
   // about 1e-145 m of the centre the squares lose precision and then
   // underflow: the results are inaccurate, then NaN.
   static void ECI2LonLat(double X, double Y, double Z, double& lon, double& lat, double& h,

@@ -30,15 +30,15 @@
 // overflow the stack. Text written from a tree deeper than kMaxDepth does not
 // load again.
 //
-// Threads. No locks: one tree is used by one thread at a time. Distinct trees
-// may be used on different threads, and a tree may be built on one thread
-// and destroyed on another. No JSON memory is kept per thread, so there is
-// nothing to hand back when a thread ends.
+// Threads. One tree is used by one thread at a time. Distinct trees may be
+// used on different threads, and a tree may be built on one thread and
+// destroyed on another; no JSON memory is kept per thread (the library's
+// thread rules: docs/THREADS.md).
 //
 // Memory. An object that Load filled, and the object that Clone, copy
 // construction or assignment made, owns one arena: its loaded values and
 // objects (32 and 40 bytes, handle and record together), their lists and
-// their texts are cut from chunks of 64 KiB, and destroying the object (or
+// their texts are cut from chunks of 1 KiB to 64 KiB, and destroying the object (or
 // loading it again) frees the chunks at once, without visiting the values.
 // A value or object the host adds to such a tree, or copies into it with
 // CopyFrom, is a heap block of its own, as is every value the library makes
@@ -239,7 +239,8 @@ class TARNWICK_API CMyJsonObj {
   // The dialect is lenient: commas are optional and one may precede '}' or
   // ']'; a member written "key": followed by ',' or '}' is empty; a number is
   // any token up to , ] } or a blank, converted as the longest leading decimal
-  // number (so null and other words read as 0). A string's double-byte
+  // number (so null and other words read as 0), to the double atof gives in
+  // the "C" locale whatever locale the host has set. A string's double-byte
   // characters of the ANSI code page are whole characters: a trail byte
   // 0x5C is never an escape. REQUIRES: text is not null (null fails with
   // "Can't find {").
@@ -251,9 +252,10 @@ class TARNWICK_API CMyJsonObj {
   // the outermost object; arrays of scalars stay on one line. Keys and
   // strings are written byte for byte, with a backslash before each
   // quotation mark of a string and nothing else escaped. Numbers are written
-  // as "%.15f" writes them with trailing zeros and then a trailing point
-  // removed: 1 -> 1, 0.1 -> 0.1, 1.0/3 -> 0.333333333333333, 1e20 ->
-  // 100000000000000000000, 1e-16 -> 0, -0.0 -> -0. Infinities are written
+  // as "%.15f" writes them in the "C" locale (whatever locale the host has
+  // set) with trailing zeros and then a trailing point removed: 1 -> 1,
+  // 0.1 -> 0.1, 1.0/3 -> 0.333333333333333, 1e20 -> 100000000000000000000,
+  // 1e-16 -> 0, -0.0 -> -0. Infinities are written
   // inf and -inf, NaN as nan or -nan (by its sign bit); they read back as 0.
   // An empty value is written as nothing at all. Formatted text indents each
   // line by its depth, so its size grows with the square of the nesting.

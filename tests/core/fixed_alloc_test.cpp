@@ -1,4 +1,6 @@
+#include <cstring>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +34,35 @@ TEST(FixedAlloc, LastFreedIsNextAllocated) {
   EXPECT_EQ(alloc.Alloc(), a);
   alloc.Free(nullptr);  // ignored
   EXPECT_EQ(alloc.GetAllocSize(), 32u);
+}
+
+// A free block holds the link to the next, so no block is smaller than a
+// pointer; a chunk holds at least one block. The blocks handed out must be
+// distinct and writable in full (AddressSanitizer checks the writes).
+TEST(FixedAlloc, SizesBelowTheMinimumAreRaised) {
+  const unsigned int pointer = static_cast<unsigned int>(sizeof(void*));
+  const struct {
+    unsigned int blockSize, blocksPerChunk, expectedSize;
+  } cases[] = {{0, 0, pointer},
+               {1, 1, pointer},
+               {pointer - 1, 3, pointer},
+               {pointer, 0, pointer},
+               {pointer + 1, 0, pointer + 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("block size " + std::to_string(c.blockSize) + ", " +
+                 std::to_string(c.blocksPerChunk) + " per chunk");
+    CHCFixedAlloc alloc(c.blockSize, c.blocksPerChunk);
+    EXPECT_EQ(alloc.GetAllocSize(), c.expectedSize);
+    std::set<void*> blocks;
+    for (int i = 0; i < 5; ++i) {
+      void* p = alloc.Alloc();
+      std::memset(p, 0xA5, c.expectedSize);
+      blocks.insert(p);
+    }
+    EXPECT_EQ(blocks.size(), 5u);
+    for (void* p : blocks) alloc.Free(p);
+    EXPECT_EQ(blocks.count(alloc.Alloc()), 1u);
+  }
 }
 
 TEST(FixedAlloc, FreeAllStartsOver) {

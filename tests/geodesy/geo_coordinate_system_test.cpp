@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "tarnwick/geodesy.h"
 
@@ -204,7 +205,12 @@ TEST(GeoCoordinateSystem, ECI2LonLatFarPoints) {
   EXPECT_NEAR(h, -6378137.0, 1e-6);
 }
 
-// Broken ellipsoids must not hang the iteration either.
+// Broken ellipsoids must not hang the iteration either (the test would not
+// end). Where the squares of the radii are still positive and finite (a
+// negative a gives the same squares as its size; invf 0.5 gives b = -a, a
+// sphere; a negative invf a prolate ellipsoid) the results are a geodetic
+// position that converts back to the point; otherwise they are NaN, or
+// angles in range.
 TEST(GeoCoordinateSystem, ECI2LonLatEndsOnBrokenEllipsoids) {
   const double params[][2] = {{0, 298.3},       {kNaN, 298.3},  {6378137.0, kNaN},
                               {6378137.0, 0},   {kInf, 298.3},  {-6378137.0, 298.3},
@@ -212,14 +218,33 @@ TEST(GeoCoordinateSystem, ECI2LonLatEndsOnBrokenEllipsoids) {
                               {1e-300, 298.3},  {1e300, 298.3}};
   const double points[][3] = {
       {6378137.0, 0, 0}, {0, 0, 6356752.0}, {4e6, 4e6, 4e6}, {1e7, -2e7, 3e7}};
+  int usable = 0;
   for (const auto& p : params) {
     const Geo g(p[0], p[1]);
+    const bool squaresUsable = std::isfinite(g.GetASquared()) && g.GetASquared() > 0 &&
+                               std::isfinite(g.GetBSquared()) && g.GetBSquared() > 0;
+    usable += squaresUsable;
     for (const auto& P : points) {
       double lon, lat, h;
       Geo::ECI2LonLat(P[0], P[1], P[2], lon, lat, h, g);
-      SUCCEED();
+      const std::string where = "a=" + std::to_string(p[0]) + " invf=" + std::to_string(p[1]) +
+                                " at " + std::to_string(P[0]) + "," + std::to_string(P[1]) + "," +
+                                std::to_string(P[2]);
+      if (squaresUsable) {
+        double X, Y, Z;
+        Geo::LonLat2ECI(lon, lat, h, X, Y, Z, g);
+        const double tolerance = 1e-9 * std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]);
+        EXPECT_NEAR(X, P[0], tolerance) << where;
+        EXPECT_NEAR(Y, P[1], tolerance) << where;
+        EXPECT_NEAR(Z, P[2], tolerance) << where;
+      } else {
+        EXPECT_TRUE((std::isnan(lon) && std::isnan(lat)) ||
+                    (std::fabs(lon) <= 180.0 && std::fabs(lat) <= 90.0))
+            << where << " gave " << lon << "," << lat;
+      }
     }
   }
+  EXPECT_EQ(usable, 3);
 }
 
 TEST(GeoCoordinateSystem, EastNorthUpReferenceFrame) {

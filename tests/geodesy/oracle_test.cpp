@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tarnwick/geodesy.h"
@@ -41,7 +42,8 @@ std::vector<LonLatH> GeocentricGrid() {
   for (double h : {-500.0, 0.0, 50.0, 8848.0})
     for (double lat = 18.0; lat <= 54.0; lat += 0.75)
       for (double lon = 73.0; lon <= 135.0; lon += 1.0) grid.push_back({lon, lat, h});
-  const double lats[] = {-90.0, -89.999999, -89.9, -89.0, 89.0, 89.9, 89.999999, 90.0};
+  const double lats[] = {-90.0, -89.999999, -89.9999, -89.999, -89.99, -89.9,   -89.5,     -89.0,
+                         89.0,  89.5,       89.9,     89.99,   89.999, 89.9999, 89.999999, 90.0};
   for (double h :
        {-6000e3, -5000e3, -4400e3, -4300e3, -2000e3, -1e5, 0.0, 1e3, 1e5, 1e6, 3.6e7, 4e7}) {
     for (double lon = -180.0; lon <= 180.0; lon += 15.0) {
@@ -80,6 +82,16 @@ TEST(GeodesyOracle, LonLat2ECIAgreesWithGeocentric) {
   Report("LonLat2ECI", text);
 }
 
+// The bounds geodesy.h states for ECI2LonLat outside the centre tolerance:
+// longitude on the ground and height everywhere, latitude by its distance c
+// (degrees) from the nearer pole, where the arc sine loses precision.
+const double kLonBound = 3e-14;
+const double kHeightBound = 3.2e-6;
+double LatitudeBound(double lat) {
+  const double c = 90.0 - std::fabs(lat);
+  return std::max(4e-12, std::min(7e-13 / c, 8e-7));
+}
+
 // Outside the centre tolerance ECI2LonLat is the geodetic inverse; inside it,
 // lon and lat are the geodetic coordinates of the radial surface point and
 // the height is minus the distance to it.
@@ -109,17 +121,17 @@ TEST(GeodesyOracle, ECI2LonLatAgreesWithGeocentric) {
       const double dH = std::fabs(h - rH);
       worstLon = std::max(worstLon, dLon);
       worstH = std::max(worstH, dH);
-      // Latitude comes from the arc sine of the normal's z component, which
-      // loses precision within 0.001 degrees of a pole.
-      if (std::fabs(rLat) < 89.999) {
+      // Within 0.2 degrees of a pole the latitude bound widens.
+      if (90.0 - std::fabs(rLat) >= 0.2) {
         worstLat = std::max(worstLat, dLat);
-        ASSERT_LT(dLat, 1e-11) << e.name << " " << p.lon << "," << p.lat << "," << p.h;
       } else {
         worstPolarLat = std::max(worstPolarLat, dLat);
-        ASSERT_LT(dLat, 1e-6) << e.name << " " << p.lon << "," << p.lat << "," << p.h;
       }
-      ASSERT_LT(dLon, 1e-11) << e.name << " " << p.lon << "," << p.lat << "," << p.h;
-      ASSERT_LT(dH, 1e-5) << e.name << " " << p.lon << "," << p.lat << "," << p.h;
+      const std::string where = std::string(e.name) + " " + std::to_string(p.lon) + "," +
+                                std::to_string(p.lat) + "," + std::to_string(p.h);
+      ASSERT_LE(dLat, LatitudeBound(rLat)) << where;
+      ASSERT_LE(dLon, kLonBound) << where;
+      ASSERT_LE(dH, kHeightBound) << where;
     }
   }
   EXPECT_GT(inside, 0);
@@ -129,7 +141,7 @@ TEST(GeodesyOracle, ECI2LonLatAgreesWithGeocentric) {
   EXPECT_LT(worstInside, 3.2);
   char text[200];
   std::snprintf(text, sizeof text,
-                "lat %.3g deg (%.3g deg within 0.001 deg of a pole), lon %.3g deg on the ground, "
+                "lat %.3g deg (%.3g deg within 0.2 deg of a pole), lon %.3g deg on the ground, "
                 "h %.3g m; inside the centre tolerance lat departs up to %.3g deg",
                 worstLat, worstPolarLat, worstLon, worstH, worstInside);
   Report("ECI2LonLat", text);
@@ -153,8 +165,8 @@ TEST(GeodesyOracle, ECI2LonLatAtTheCentreTolerance) {
         ASSERT_TRUE(std::isfinite(gotLat) && std::isfinite(h)) << lon << "," << lat;
         if (SurfaceMeasure(g, X, Y, Z) < 0.1) continue;  // radial: covered above
         ref.Reverse(X, Y, Z, rLat, rLon, rH);
-        EXPECT_NEAR(gotLat, rLat, 1e-11) << lon << "," << lat;
-        EXPECT_NEAR(h, rH, 1e-6) << lon << "," << lat;
+        EXPECT_LE(std::fabs(gotLat - rLat), LatitudeBound(rLat)) << lon << "," << lat;
+        EXPECT_LE(std::fabs(h - rH), kHeightBound) << lon << "," << lat;
       }
     }
 }

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
+#include "interchange/framing.h"
 #include "tarnwick/json.h"
 #include "tools/model_compare.h"
 #include "tools/tool_runner.h"
@@ -60,12 +63,13 @@ class ToolModel : public ::testing::Test {
 
 TEST_F(ToolModel, ImportCombinesBuffersAndListsWhatIsLeftOut) {
   ASSERT_EQ(0, imported_.status) << imported_.err;
-  EXPECT_EQ(stem_ + ".json, " + stem_ + ".bin: 3 accessors, 4 buffer views, 1 meshes, 2 nodes, 150 buffer bytes\n",
+  // CESIUM_RTC becomes a root node of its own, translated to the centre.
+  EXPECT_EQ(stem_ + ".json, " + stem_ + ".bin: 3 accessors, 4 buffer views, 1 meshes, 3 nodes, 150 buffer bytes\n",
             imported_.out);
   for (const char* expected :
-       {"accessor \"positions\": interleaved elements (byteStride 24) copied into a view of their own",
-        "the scene \"main\" becomes the default scene", "left out: \"materials\" (1 entry)",
-        "left out: extension CESIUM_RTC", "left out: mesh member \"name\"", "left out: scene \"other\""}) {
+       {"2 accessor(s) with interleaved elements (a byteStride) copied into views of their own",
+        "\"main\" (the default) is imported, left out: \"other\"", "left out: materials\n",
+        "left out: mesh member \"name\"\n"}) {
     EXPECT_NE(std::string::npos, imported_.err.find(expected)) << expected << "\n" << imported_.err;
   }
   ToolResult info = RunTool({"model", "info", stem_});
@@ -101,7 +105,9 @@ TEST_F(ToolModel, LoadFailuresCarryTheModelsMessage) {
 
   ToolResult notJson = RunTool({"model", "import", SourcePath("data/points.txt"), "-o", stem});
   EXPECT_EQ(1, notJson.status);
-  EXPECT_EQ("tarnwick: " + SourcePath("data/points.txt") + ":1: Can't find {\n", notJson.err);
+  EXPECT_EQ(0u, notJson.err.find("tarnwick: " + SourcePath("data/points.txt") +
+                                 ": not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 1"))
+      << notJson.err;
 }
 
 // The binary layout: header, JSON content padded to 4 bytes, body; every
@@ -139,11 +145,46 @@ void ExpectSoundGlb(const std::string& glb) {
   EXPECT_NE(nullptr, Object(&json, "materials\\red"));
 }
 
+// The glTF 2.0 layout: JSON and BIN chunks, arrays by index with the ids as
+// names, every accessor aligned to its component size, vertex views with a
+// byteStride that is a multiple of 4, a material per material id.
+void ExpectSoundGlb2(const std::string& glb) {
+  tarnwick_interchange::GlbParts parts;
+  std::string error;
+  ASSERT_TRUE(tarnwick_interchange::ReadGlb(glb, &parts, &error)) << error;
+  EXPECT_EQ(2, parts.version);
+  EXPECT_EQ(glb.size(), U32(glb, 8));
+  nlohmann::json doc = nlohmann::json::parse(parts.json);
+  EXPECT_EQ("2.0", doc["asset"]["version"]);
+  EXPECT_EQ(parts.bin.size(), doc["buffers"][0]["byteLength"].get<std::size_t>());
+  EXPECT_FALSE(doc["buffers"][0].contains("uri"));
+  for (const auto& a : doc["accessors"]) {
+    const auto& view = doc["bufferViews"][a["bufferView"].get<std::size_t>()];
+    long long start = view["byteOffset"].get<long long>() + a.value("byteOffset", 0LL);
+    int component = a["componentType"].get<int>() >= 5125 ? 4 : a["componentType"].get<int>() >= 5122 ? 2 : 1;
+    EXPECT_EQ(0, start % component) << a["name"];
+    if (view.value("target", 0) == 34962) {
+      EXPECT_EQ(0, view.value("byteStride", 0) % 4) << a["name"];
+      EXPECT_EQ(0, start % 4) << a["name"];
+    }
+  }
+  EXPECT_EQ("positions", doc["accessors"][doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"].get<int>()]["name"]);
+  EXPECT_EQ("red", doc["materials"][0]["name"]);
+  EXPECT_TRUE(doc["materials"][0].contains("pbrMetallicRoughness"));
+}
+
 TEST_F(ToolModel, ExportIsAlignedAndImportsToTheSameModel) {
   ASSERT_EQ(0, imported_.status) << imported_.err;
+  ToolResult v1 = RunTool({"model", "export", stem_, "--gltf-version", "1", "-o", dir_ + "/tri1.glb"});
+  ASSERT_EQ(0, v1.status) << v1.err;
+  ExpectSoundGlb(ReadBytes(dir_ + "/tri1.glb"));
   ToolResult glb = RunTool({"model", "export", stem_, "-o", dir_ + "/tri.glb"});
   ASSERT_EQ(0, glb.status) << glb.err;
-  ExpectSoundGlb(ReadBytes(dir_ + "/tri.glb"));
+  ExpectSoundGlb2(ReadBytes(dir_ + "/tri.glb"));
+  ASSERT_EQ(0, RunTool({"model", "import", dir_ + "/tri1.glb", "-o", dir_ + "/from_v1"}).status);
+  auto fromV1 = LoadStored(dir_ + "/from_v1");
+  ASSERT_TRUE(fromV1.get() != nullptr);
+  EXPECT_EQ("", CompareModels(*LoadStored(stem_), *fromV1));
   ToolResult text = RunTool({"model", "export", stem_, "-o", dir_ + "/tri.gltf"});
   ASSERT_EQ(0, text.status) << text.err;
   EXPECT_NE(std::string::npos, ReadBytes(dir_ + "/tri.gltf").find("\"uri\":\"data:application/octet-stream;base64,"));
@@ -166,12 +207,17 @@ TEST_F(ToolModel, ImportRefusesWhatWouldCorruptTheModel) {
       {"\"uri\": \"vertices.bin\"", "\"uri\": \"missing.bin\"", "missing.bin: cannot open"},
       {"\"byteLength\": 72, \"type\"", "\"byteLength\": 80, \"type\"", "buffer \"vertices\" holds 72 bytes"},
       {"\"byteOffset\": 0, \"byteLength\": 6", "\"byteOffset\": 2, \"byteLength\": 6",
-       "bufferView \"bv_indices\" runs past the end of buffer \"indices\""},
-      {"\"buffer\": \"indices\"", "\"buffer\": \"elsewhere\"", "names buffer \"elsewhere\", which does not exist"},
+       "bufferView \"bv_indices\" needs bytes 2 to 8 of buffer \"indices\", which has 6"},
+      {"\"buffer\": \"indices\"", "\"buffer\": \"elsewhere\"", "bufferView \"bv_indices\" buffer \"elsewhere\" does not exist"},
       {"base64,AAABAAIA", "base64,AAABAA*A", "not valid base64"},
       {"\"byteStride\": 24, \"componentType\": 5126,\n                \"count\": 3",
-       "\"byteStride\": 24, \"componentType\": 5126,\n                \"count\": 4", "runs past the end of bufferView"},
-      {"\"scene\": \"main\"", "\"scene\": \"nowhere\"", "the scene \"nowhere\" does not exist"},
+       "\"byteStride\": 24, \"componentType\": 5126,\n                \"count\": 4",
+       "accessor \"normals\" needs bytes 12 to 96 of bufferView \"bv_vertices\", which has 72"},
+      {"\"scene\": \"main\"", "\"scene\": \"nowhere\"", "the default scene \"nowhere\" does not exist"},
+      {"\"version\": \"1.0\"", "\"version\": \"3.0\"", "glTF version 3.0 is not read (1.0 and 2.0 are)"},
+      {"\"uri\": \"vertices.bin\"", "\"uri\": \"../vertices.bin\"", "refused ../vertices.bin: it leaves the asset's folder"},
+      {"\"uri\": \"vertices.bin\"", "\"uri\": \"/etc/passwd\"", "refused the absolute path /etc/passwd"},
+      {"\"uri\": \"vertices.bin\"", "\"uri\": \"https://example.com/v.bin\"", "has the scheme \"https:\""},
       {"\"type\": \"VEC3\", \"min\": [0, 0, 1]",
        "\"type\": \"VEC3\", \"extensions\": {\"WEB3D_quantized_attributes\": {}}, \"min\": [0, 0, 1]",
        "quantized values must be unsigned bytes or shorts"},
@@ -192,6 +238,13 @@ TEST_F(ToolModel, ImportRefusesWhatWouldCorruptTheModel) {
     EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.message << "\n" << r.err;
     EXPECT_FALSE(Exists(dir_ + "/case.json")) << c.message;
   }
+  // A user who wants files from elsewhere says so.
+  std::string elsewhere = Replace(original, "\"uri\": \"vertices.bin\"", "\"uri\": \"" + SourcePath("data/vertices.bin") + "\"");
+  WriteBytes(dir_ + "/case.gltf", elsewhere);
+  EXPECT_EQ(1, RunTool({"model", "import", dir_ + "/case.gltf", "-o", dir_ + "/case"}).status);
+  ToolResult allowed = RunTool({"model", "import", "--allow-outside-files", dir_ + "/case.gltf", "-o", dir_ + "/case"});
+  EXPECT_EQ(0, allowed.status) << allowed.err;
+  EXPECT_EQ(ReadBytes(stem_ + ".bin"), ReadBytes(dir_ + "/case.bin"));
 }
 
 // Three quantized positions (unsigned shorts) and their decode matrix: x

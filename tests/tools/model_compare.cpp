@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "interchange/gltf_tables.h"
 #include "tarnwick/json.h"
 #include "tools/tool_runner.h"
 
@@ -22,15 +23,11 @@ using TarnwickLib::CMyJsonObj;
 
 namespace {
 
-int ComponentBytes(int type) { return type == 5120 || type == 5121 ? 1 : type == 5122 || type == 5123 ? 2 : 4; }
-const int kComponents[] = {1, 2, 3, 4, 4, 9, 16};
-
 // The accessor's elements, packed.
 std::string Elements(const CHCGeoModel& model, const CglTFAccessor& a) {
   const CglTFBufferView* view = model.constBufferViews()->GetBufferView(a.BufferView());
   if (view == nullptr) return "<no view>";
-  long long size = static_cast<long long>(a.DataCount()) * kComponents[a.DataType()] *
-                   ComponentBytes(a.DataComponentType());
+  long long size = static_cast<long long>(a.DataCount()) * tarnwick_interchange::ElementBytes(a);
   if (a.ByteOffset() + size > view->ByteLen()) return "<outside its view>";
   return std::string(static_cast<const char*>(view->Data()) + a.ByteOffset(), static_cast<std::size_t>(size));
 }
