@@ -38,13 +38,14 @@
 // Memory. An object that Load filled, and the object that Clone, copy
 // construction or assignment made, owns one arena: its loaded values and
 // objects (32 and 40 bytes, handle and record together), their lists and
-// their texts are cut from chunks of 1 KiB to 64 KiB, and destroying the object (or
-// loading it again) frees the chunks at once, without visiting the values.
-// A value or object the host adds to such a tree, or copies into it with
-// CopyFrom, is a heap block of its own, as is every value the library makes
-// elsewhere (AddItem with a scalar, a value's Clone); the arena remembers
-// which of its values came to own heap memory and frees just that. Memory of
-// a removed loaded member (DelItem) stays in the arena until the arena goes.
+// their texts are cut from chunks of 1 KiB to 64 KiB, and destroying the
+// object (or loading it again) frees the chunks at once, without visiting
+// the values. A value or object the host adds to such a tree, or copies
+// into it with CopyFrom, is a heap block of its own, as is every value the
+// library makes elsewhere (AddItem with a scalar, a value's Clone); the
+// arena remembers which of its values came to own heap memory and frees
+// just that. The arena memory of a loaded member that DelItem removes, or of
+// loaded content that CopyFrom replaces, stays until the arena goes.
 //
 // Failure. Nothing here throws except on allocation failure (std::bad_alloc,
 // as the global operator new reports it). Load reports through its result and
