@@ -148,6 +148,33 @@ TEST(JsonLoadedTree, LentPointersSurviveAppendsAndRemovals) {
   EXPECT_EQ(first, y);
 }
 
+// Changes deep in a large loaded tree, whose values lie in many pages and
+// chunks of its memory: each changed value must be found as part of its
+// tree, wherever it lies, and freed with it.
+TEST(JsonLoadedTree, ChangesAllOverALargeTree) {
+  std::string text = "{\"list\":[";
+  const int n = 3000;
+  for (int i = 0; i < n; ++i) text += "{\"i\":" + std::to_string(i) + ",\"s\":\"t\"},";
+  text += "]}";
+  CMyJsonObj o;
+  ASSERT_TRUE(o.Load(text.c_str()));
+  CMyJsonValue* list = At(o, "list");
+  ASSERT_EQ(list->ValueArrLength(), n);
+  const CMyJsonValue replacement("r");
+  for (int i = 0; i < n; i += 7) {
+    CMyJsonObj* item = list->ValueArrItem(i)->ValueObj();
+    item->AddItem("added", i);
+    At(*item, "s")->CopyFrom(&replacement);
+    if (i % 2 == 0) item->DelItem("i");
+  }
+  EXPECT_EQ(Compact(*list->ValueArrItem(0)->ValueObj()), "{\"s\":\"r\",\n\"added\":0}");
+  EXPECT_EQ(Compact(*list->ValueArrItem(7)->ValueObj()), "{\"i\":7,\n\"s\":\"r\",\n\"added\":7}");
+  EXPECT_EQ(Compact(*list->ValueArrItem(n - 1)->ValueObj()), "{\"i\":2999,\n\"s\":\"t\"}");
+  CMyJsonObj* clone = o.Clone();
+  EXPECT_EQ(Compact(*clone), Compact(o));
+  delete clone;
+}
+
 // An error message inside a tree is part of what a clone copies.
 TEST(JsonLoadedTree, CloneCopiesTheMessagesOfInnerObjects) {
   CMyJsonObj o;
