@@ -30,6 +30,9 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
 // glTF content is y-up; the tile's instance frame is z-up: a quarter turn
 // about x takes y to z.
 const Matrix kYUpToZUp = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+// The model itself stays y-up glTF like every other tile's: an instance in
+// the z-up frame is seen from the y-up one through the inverse turn.
+const Matrix kZUpToYUp = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
 
 // The largest number of nodes the instances may make: each instance copies
 // the glTF's node tree.
@@ -144,7 +147,7 @@ class Instances {
       for (int c = 0; c < 3; ++c) {
         for (int r = 0; r < 3; ++r) m[static_cast<std::size_t>(c * 4 + r)] *= s[c];
       }
-      out.push_back(Multiply(m, kYUpToZUp));
+      out.push_back(Multiply(kZUpToYUp, Multiply(m, kYUpToZUp)));
     }
     return out;
   }
@@ -162,7 +165,11 @@ void AddRootTranslation(ImportModel* model, const std::string& id,
   ImportNode root;
   root.id = model->UniqueId("node", id);
   root.children = model->roots;
-  root.translation = translation;
+  // The centre is in the tile's z-up frame and the glTF it is put into is
+  // y-up: (x, y, z) up there is (x, z, -y) here.
+  root.translation = translation.size() == 3
+                         ? std::vector<double>{translation[0], translation[2], -translation[1]}
+                         : translation;
   model->nodes.push_back(root);
   model->roots.assign(1, root.id);
 }
@@ -244,7 +251,7 @@ void PlaceLegacyInstances(const std::string& instances, std::uint32_t count,
     for (int c = 0; c < 4; ++c) {
       for (int r = 0; r < 4; ++r) m[static_cast<std::size_t>(c * 4 + r)] = frame[r][c];
     }
-    matrices.push_back(Multiply(m, kYUpToZUp));
+    matrices.push_back(Multiply(kZUpToYUp, Multiply(m, kYUpToZUp)));
   }
   MakeInstances(matrices, where, model, losses);
 }

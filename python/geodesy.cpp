@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bindings.h"
+#include "geodesy/zone_easting.h"
 #include "geodesy_arrays.h"
 
 namespace py = pybind11;
@@ -17,11 +18,9 @@ namespace {
 
 using TarnwickLib::CGeoCoordinateSystem;
 using TarnwickLib::CProCoordinateSystem;
+namespace zone_easting = TarnwickLib::zone_easting;
 
 const double kNaN = std::nan("");
-// A zone number times this is the prefix of a zone-prefixed easting
-// (zone 39: 39543006.815 is easting 543006.815).
-const double kZonePrefixUnit = 1e6;
 
 const char* EllipsoidName(const CGeoCoordinateSystem& cs) {
   struct Named {
@@ -84,7 +83,7 @@ class GaussKruger {
     }
     // A false easting that holds a zone number already leaves none to read
     // or write.
-    readsPrefix_ = zone_ != 0 && falseEasting >= 0 && falseEasting < kZonePrefixUnit;
+    readsPrefix_ = zone_easting::PrefixFits(zone_, falseEasting);
     if (zonePrefix && !readsPrefix_) {
       throw py::value_error(
           "zone_prefix needs zone3= or zone6= and a false easting below 1000000 m");
@@ -92,45 +91,27 @@ class GaussKruger {
     pro_.set(ellipsoid, centralMeridian, falseEasting, falseNorthing, scale);
   }
 
-  // `lon` moved by whole turns to within 180 degrees of `centre`, unchanged
-  // when it already is: the series are in the longitude difference, so 182
-  // and -178 must agree.
-  static double Wrap(double lon, double centre) {
-    if (std::fabs(lon - centre) <= 180) return lon;
-    return centre + std::remainder(lon - centre, 360.0);
-  }
-
   void Forward(double lon, double lat, double& x, double& y) const {
     if (!(std::fabs(lat) <= 90)) {
       x = y = kNaN;
       return;
     }
-    CProCoordinateSystem::GeoToGauss(Wrap(lon, pro_.GetCentralMeridian()), lat, x, y, pro_);
-    if (zonePrefix_) {
-      // Only an easting inside the zone's million metres can carry its number.
-      if (!(x >= 0 && x < kZonePrefixUnit)) {
-        x = y = kNaN;
-        return;
-      }
-      x += zone_ * kZonePrefixUnit;
-    }
+    CProCoordinateSystem::GeoToGauss(zone_easting::WrapLongitude(lon, pro_.GetCentralMeridian()), lat, x, y, pro_);
+    if (zonePrefix_ && !zone_easting::AddPrefix(zone_, &x)) x = y = kNaN;
   }
 
   void Inverse(double x, double y, double& lon, double& lat) const {
-    if (readsPrefix_ && x >= kZonePrefixUnit) {
-      const double prefix = std::floor(x / kZonePrefixUnit);
-      if (prefix != zone_) {
-        lon = lat = kNaN;
-        return;
-      }
-      x -= prefix * kZonePrefixUnit;
+    double prefix = 0;
+    if (readsPrefix_ && !zone_easting::StripPrefix(zone_, &x, &prefix)) {
+      lon = lat = kNaN;
+      return;
     }
     CProCoordinateSystem::GaussToGeo(x, y, lon, lat, pro_);
     if (!(std::fabs(lat) <= 90) || !std::isfinite(lon)) {
       lon = lat = kNaN;
       return;
     }
-    lon = Wrap(lon, 0);
+    lon = zone_easting::WrapLongitude(lon, 0);
   }
 
   const CProCoordinateSystem& Zone() const { return pro_; }

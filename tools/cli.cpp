@@ -139,11 +139,42 @@ void AddModelCommands(CLI::App& app, Action& action) {
   e->callback([exp, &action] { action = [exp] { return RunModelExport(*exp); }; });
 }
 
+void AddTilesCommands(CLI::App& app, Action& action) {
+  CLI::App* tiles = app.add_subcommand("tiles", "Write 3D Tiles 1.1 tilesets with glTF 2.0 content");
+  tiles->require_subcommand(1);
+
+  auto build = std::make_shared<TilesBuildOptions>();
+  CLI::App* b = tiles->add_subcommand(
+      "build", "Place stored models (STEM.json with STEM.bin) on the Earth as a tileset: OUT/tileset.json and "
+               "one .glb per model. Without --lon and --lat, each model's one root node holds its "
+               "east-north-up matrix");
+  b->add_option("STEM", build->stems, "The models' stems")->required();
+  CLI::Option* lon = b->add_option("--lon", build->lon, "Longitude in degrees: one for all models or one per model");
+  CLI::Option* lat = b->add_option("--lat", build->lat, "Latitude in degrees: one for all models or one per model");
+  b->add_option("--height", build->height, "Height above the ellipsoid in metres (default 0)")->needs(lon);
+  b->add_option("-e,--ellipsoid", build->ellipsoid,
+                "WGS84 (default), CGCS2000, XiAn80, Beijing54, or a,invf (metres, inverse flattening)")
+      ->needs(lon);
+  lon->needs(lat);
+  lat->needs(lon);
+  b->add_option("-o,--output", build->output, "The folder to write")->required();
+  b->callback([build, &action] { action = [build] { return RunTilesBuild(*build); }; });
+
+  auto upgrade = std::make_shared<TilesUpgradeOptions>();
+  CLI::App* u = tiles->add_subcommand(
+      "upgrade", "Write a tileset of 3D Tiles 0.0 or 1.0 (b3dm, i3dm, cmpt content) as 3D Tiles 1.1 with glTF 2.0 "
+                 "content, keeping its tile tree; external tilesets are followed");
+  u->add_option("IN", upgrade->input, "The tileset.json to read")->required();
+  u->add_option("OUT", upgrade->output, "The folder to write")->required();
+  u->callback([upgrade, &action] { action = [upgrade] { return RunTilesUpgrade(*upgrade); }; });
+}
+
 void AddDemoCommand(CLI::App& app, Action& action) {
   auto demo = std::make_shared<DemoOptions>();
   CLI::App* d = app.add_subcommand(
       "demo", "Build a small terrain model placed on WGS84, store it through a package file, read it "
-              "back, check it saves the same again, and export it as a binary glTF 2.0 file");
+              "back, check it saves the same again, export it as a binary glTF 2.0 file, and write it as a "
+              "3D Tiles tileset (DIR/tileset/)");
   d->add_option("DIR", demo->directory, "Where the files go (default: tarnwick-demo)");
   d->callback([demo, &action] { action = [demo] { return RunDemo(*demo); }; });
 }
@@ -167,6 +198,7 @@ int ParseAndRun(int argc, char** argv) {
   AddJsonCommands(app, action);
   AddModelCommands(app, action);
   AddGeoCommands(app, action);
+  AddTilesCommands(app, action);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

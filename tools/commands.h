@@ -58,6 +58,22 @@ int RunModelImport(const ModelImportOptions& options);
 int RunModelInfo(const ModelInfoOptions& options);
 int RunModelExport(const ModelExportOptions& options);
 
+// `tiles build`: stored models placed on the Earth as a 3D Tiles tileset.
+struct TilesBuildOptions {
+  std::vector<std::string> stems;
+  std::vector<double> lon, lat, height;  // one value for all models, or one per model
+  std::string ellipsoid = "WGS84";
+  std::string output;
+};
+int RunTilesBuild(const TilesBuildOptions& options);
+
+// `tiles upgrade`: a legacy tileset as 3D Tiles 1.1 with glTF 2.0 content.
+struct TilesUpgradeOptions {
+  std::string input;   // IN/tileset.json
+  std::string output;  // the folder to write
+};
+int RunTilesUpgrade(const TilesUpgradeOptions& options);
+
 struct DemoOptions {
   std::string directory = "tarnwick-demo";
 };

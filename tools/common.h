@@ -44,6 +44,9 @@ void Complain(const std::string& message);
 using tarnwick_interchange::DirectoryOf;
 using tarnwick_interchange::LowerExtension;
 
+// Creates `dir` and its missing parents. Throws ToolError.
+void MakeDirectory(const std::string& dir);
+
 }  // namespace tarnwick_tool
 
 #endif  // TARNWICK_TOOLS_COMMON_H_

@@ -2,7 +2,8 @@
 // built in memory in its own east-north-up frame and placed on WGS84 by the
 // frame's matrix; the model is saved, written through a package file and
 // read back, loaded again, saved a second time (which must give the same
-// text and bytes), and exported as a binary glTF 1.0 file.
+// text and bytes), exported as a binary glTF 2.0 file, and written as a 3D
+// Tiles tileset (DIR/tileset/) that a viewer can show on the globe.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -168,21 +169,6 @@ CHCObjPtr<CHCGeoModel> BuildModel(const Patch& patch) {
   return model;
 }
 
-void MakeDirectory(const std::string& dir) {
-  for (std::size_t at = 1; at <= dir.size(); ++at) {
-    if (at != dir.size() && dir[at] != '/') continue;
-    std::string part = dir.substr(0, at);
-    struct stat info;
-    if (stat(part.c_str(), &info) == 0) {
-      if (!S_ISDIR(info.st_mode)) throw ToolError(part + ": not a directory");
-      continue;
-    }
-    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      throw ToolError(part + ": cannot create the directory: " + std::strerror(errno));
-    }
-  }
-}
-
 // Writes the scene description and the buffer as a string, a 32-bit length
 // and a raw block; returns the file's length.
 unsigned long long WritePackage(const std::string& path, const std::string& text, const std::string& buffer) {
@@ -258,6 +244,10 @@ int RunDemo(const DemoOptions& options) {
   std::string glb = tarnwick_interchange::ExportGltf(*loaded, tarnwick_interchange::ExportOptions(), nullptr);
   WriteFile(stem + ".glb", glb.data(), glb.size());
   std::printf("glTF 2.0 binary: %s.glb (%zu bytes)\n", stem.c_str(), glb.size());
+  TilesBuildOptions tiles;
+  tiles.stems = {stem};
+  tiles.output = dir + "/tileset";
+  RunTilesBuild(tiles);
   return kExitOk;
 }
 

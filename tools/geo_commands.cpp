@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "common.h"
 #include "geo_lines.h"
+#include "geodesy/zone_easting.h"
 #include "tarnwick/geodesy.h"
 
 namespace tarnwick_tool {
@@ -36,7 +37,8 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
-// A ready-made ellipsoid by name (any case), or "a,invf".
+}  // namespace
+
 CGeoCoordinateSystem ChooseEllipsoid(const std::string& text) {
   struct Named {
     const char* name;
@@ -61,9 +63,11 @@ CGeoCoordinateSystem ChooseEllipsoid(const std::string& text) {
   return CGeoCoordinateSystem(numbers[0], numbers[1]);
 }
 
-// Eastings may carry the zone number in front of the metres: 39543006.815
-// is 543006.815 m in zone 39.
-const double kZonePrefixUnit = 1000000.0;
+namespace {
+
+namespace zone_easting = TarnwickLib::zone_easting;
+using zone_easting::kPrefixUnit;
+using zone_easting::WrapLongitude;
 
 int ZoneNumber(const GeoOptions& o) { return o.zone3 != 0 ? o.zone3 : o.zone6; }
 
@@ -72,13 +76,6 @@ double CentralMeridian(const GeoOptions& o) {
   if (o.zone6 != 0) return 6.0 * o.zone6 - 3.0;
   if (o.hasCentralMeridian) return o.centralMeridian;
   throw UsageError(o.conversion + " needs the central meridian: --lon0, --zone3 or --zone6");
-}
-
-// `lon` moved by whole turns to within 180 degrees of `centre`; unchanged
-// when it already is.
-double WrapLongitude(double lon, double centre) {
-  if (std::fabs(lon - centre) <= 180) return lon;
-  return centre + std::remainder(lon - centre, 360.0);
 }
 
 // The numbers of one converted point, row by row, each with its digits after
@@ -126,11 +123,10 @@ class Converter {
       lon0_ = CentralMeridian(o);
       pro_.set(geo_, lon0_, o.falseEasting, o.falseNorthing, o.scale);
       // A false easting that holds a zone number already leaves none to read or write.
-      bool prefixFits =
-          ZoneNumber(o) != 0 && o.falseEasting >= 0 && o.falseEasting < kZonePrefixUnit;
+      bool prefixFits = zone_easting::PrefixFits(ZoneNumber(o), o.falseEasting);
       if (o.zonePrefix && !prefixFits) {
         throw UsageError("--zone-prefix needs --zone3 or --zone6 and a false easting below " +
-                         FormatFixed(kZonePrefixUnit, 0) + " m");
+                         FormatFixed(kPrefixUnit, 0) + " m");
       }
       readsPrefix_ = o.conversion == "ungauss" && prefixFits;
     }
@@ -238,14 +234,11 @@ class Converter {
   bool ToGauss(const std::vector<double>& p, Result* r, std::string* error) const {
     double x, y;
     CProCoordinateSystem::GeoToGauss(WrapLongitude(p[0], lon0_), p[1], x, y, pro_);
-    if (o_.zonePrefix) {
-      if (!(x >= 0 && x < kZonePrefixUnit)) {
-        *error = "the easting " + FormatFixed(x, Digits(kMetreDigits)) +
-                 " lies outside the zone's 0 to " + FormatFixed(kZonePrefixUnit, 0) +
-                 " m and cannot carry its number";
-        return false;
-      }
-      x += ZoneNumber(o_) * kZonePrefixUnit;
+    if (o_.zonePrefix && !zone_easting::AddPrefix(ZoneNumber(o_), &x)) {
+      *error = "the easting " + FormatFixed(x, Digits(kMetreDigits)) +
+               " lies outside the zone's 0 to " + FormatFixed(kPrefixUnit, 0) +
+               " m and cannot carry its number";
+      return false;
     }
     r->rows = {{Metres(x), Metres(y)}};
     if (p.size() > 2) r->rows[0].push_back(Metres(p[2]));
@@ -258,14 +251,11 @@ class Converter {
       return false;
     }
     double x = p[0];
-    if (readsPrefix_ && x >= kZonePrefixUnit) {
-      double prefix = std::floor(x / kZonePrefixUnit);
-      if (prefix != ZoneNumber(o_)) {
-        *error = "the easting's zone number is " + FormatFixed(prefix, 0) + ", not " +
-                 std::to_string(ZoneNumber(o_));
-        return false;
-      }
-      x -= prefix * kZonePrefixUnit;
+    double prefix = 0;
+    if (readsPrefix_ && !zone_easting::StripPrefix(ZoneNumber(o_), &x, &prefix)) {
+      *error = "the easting's zone number is " + FormatFixed(prefix, 0) + ", not " +
+               std::to_string(ZoneNumber(o_));
+      return false;
     }
     double lon, lat;
     CProCoordinateSystem::GaussToGeo(x, p[1], lon, lat, pro_);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tarnwick/geodesy.h"
+
 namespace tarnwick_tool {
 
 struct Coordinate {
@@ -48,6 +50,9 @@ bool LonLatNumbers(const std::vector<Coordinate>& coordinates, std::vector<doubl
 
 // `value` with `digits` digits after the point; zero never prints as "-0".
 std::string FormatFixed(double value, int digits);
+
+// A ready-made ellipsoid by name (any case), or "a,invf". Throws UsageError.
+TarnwickLib::CGeoCoordinateSystem ChooseEllipsoid(const std::string& text);
 
 }  // namespace tarnwick_tool
 

@@ -175,7 +175,8 @@ void ExpectNear(const std::vector<double>& expected, const std::vector<double>& 
 // Instanced tiles of every form of placement: each instance becomes a node
 // over a copy of the glTF's nodes, sharing the mesh, and puts the glTF's x
 // axis along its right (east) direction and the glTF's -z axis along its up
-// (north) direction, as the glTF's y-up frame is turned to the tile's z-up.
+// (north) direction, as the glTF's y-up frame is turned to the tile's z-up;
+// the places are given in the tile's z-up frame.
 TEST_F(ToolTiles, InstancesBecomeNodesPlacedAsTheTileSays) {
   const double a = 6378137.0;
   struct Case {
@@ -220,9 +221,12 @@ TEST_F(ToolTiles, InstancesBecomeNodesPlacedAsTheTileSays) {
         << c.name;
     EXPECT_EQ(expected->constMeshes()->Count(), model->constMeshes()->Count()) << c.name;
     std::string child = std::string("instance_1/") + expected->constScene()->Item(0);
-    ExpectNear(c.origin, Place(*model, "instance_1", {0, 0, 0}), std::string(c.name) + " origin");
-    ExpectNear(c.xAxis, Place(*model, "instance_1", {1, 0, 0}), std::string(c.name) + " x");
-    ExpectNear(c.upAxis, Place(*model, "instance_1", {0, 0, -1}), std::string(c.name) + " up");
+    // The model stays y-up glTF, as every tile's does: the tile's z-up
+    // (x, y, z) is (x, z, -y) in it.
+    auto yUp = [](const std::vector<double>& p) { return std::vector<double>{p[0], p[2], -p[1]}; };
+    ExpectNear(yUp(c.origin), Place(*model, "instance_1", {0, 0, 0}), std::string(c.name) + " origin");
+    ExpectNear(yUp(c.xAxis), Place(*model, "instance_1", {1, 0, 0}), std::string(c.name) + " x");
+    ExpectNear(yUp(c.upAxis), Place(*model, "instance_1", {0, 0, -1}), std::string(c.name) + " up");
     EXPECT_NE(nullptr, model->constNodes()->GetNode(child.c_str())) << c.name;
   }
   InstancedTile missing(R"({"INSTANCES_LENGTH":2})", "", glb_);
