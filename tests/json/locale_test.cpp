@@ -3,7 +3,9 @@
 // exactly what the writer wrote, and the writer's bytes must not change.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,22 +54,38 @@ const char* const kTokens[] = {
     "3.25e",
     "6.5e+x",
     "42abc",
-    "1e99999999999999999999",
-    "-0.0001e-99999999999999999999",
+};
+
+// Exponents too long for the C library of every system: one run-time reads
+// "-0.0001e-99999999999999999999" as -inf, so these rows hold the correctly
+// rounded values themselves.
+struct FixedNumber {
+  const char* token;
+  double value;
+};
+const FixedNumber kLongExponents[] = {
+    {"1e99999999999999999999", HUGE_VAL},
+    {"-0.0001e-99999999999999999999", -0.0},
+    {"-1e+00000000000000000000000000001", -10.0},
 };
 
 TEST(JsonLocale, NumbersReadAsTheCLocaleReadsThem) {
   // The C locale's atof of each token, taken before the locale changes.
+  std::vector<std::string> tokens(std::begin(kTokens), std::end(kTokens));
   std::vector<double> expected;
   for (const char* token : kTokens) expected.push_back(std::atof(token));
+  for (const FixedNumber& n : kLongExponents) {
+    tokens.push_back(n.token);
+    expected.push_back(n.value);
+  }
 
   CommaLocale comma;
   if (!comma.Entered()) GTEST_SKIP() << comma.Problem();
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(kTokens[i]);
+    SCOPED_TRACE(tokens[i]);
     for (const char* shape : {"{\"x\":%}", "{\"x\":[%]}"}) {
       std::string text = shape;
-      text.replace(text.find('%'), 1, kTokens[i]);
+      text.replace(text.find('%'), 1, tokens[i]);
       CMyJsonObj o;
       ASSERT_TRUE(o.Load(text.c_str())) << text;
       CMyJsonValue* v = nullptr;
