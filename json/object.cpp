@@ -196,7 +196,7 @@ void CMyJsonObj::DelItem(const char* key) {
   if (i < 0) return;
   CMyJsonMember* members = m_pRecord->members;
   CMyJsonValue* value = members[i].value;
-  if ((m_pRecord->owns & json::kOwnsKeys) != 0) json::FreeHeapText(members[i].key);
+  if ((m_pRecord->owns & json::kOwnsKeys) != 0) json::ReleaseText(members[i].key);
   for (int j = i + 1; j < m_pRecord->count; ++j) members[j - 1] = members[j];
   --m_pRecord->count;
   // A value in an arena gives up what it owns on the heap; its own memory
@@ -207,8 +207,15 @@ void CMyJsonObj::DelItem(const char* key) {
 int CMyJsonObj::ValueCount() const { return m_pRecord->count; }
 
 void CMyJsonObj::Item(int index, CHCString& key, CMyJsonValue*& value) const {
+  // The key copy shares the member's buffer, which a loaded object's keys
+  // get on the first Item.
+  json::PromoteKeys(this);
   const CMyJsonMember& member = m_pRecord->members[index];
-  key = member.key;
+  if (member.key != json::kNoText) {
+    CHCStringAccess::AssignShared(key, member.key);
+  } else {
+    key = CHCString();
+  }
   value = member.value;
 }
 

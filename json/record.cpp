@@ -1,6 +1,10 @@
 #include "json/record.h"
 
+#include <climits>
 #include <cstring>
+#include <vector>
+
+#include "core/string_access.h"
 
 namespace TarnwickLib {
 namespace json {
@@ -30,23 +34,63 @@ bool TakeDestroyedInArena(const void* handle) noexcept {
   return true;
 }
 
-const char* CopyToHeap(const char* text, std::size_t length) {
+const char* NewText(const char* text, std::size_t length) {
   if (length == 0) return kNoText;
-  char* copy = new char[length + 1];
-  std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  return copy;
+  if (length > static_cast<std::size_t>(INT_MAX - 16)) throw std::bad_alloc();
+  CHCString copy(text, static_cast<int>(length));
+  return CHCStringAccess::Detach(copy);
+}
+
+void ReleaseText(const char* text) noexcept {
+  if (text != kNoText) CHCStringAccess::ReleaseData(text);
+}
+
+const char* ShareText(const char* text) {
+  return text == kNoText ? kNoText : CHCStringAccess::ShareData(text);
 }
 
 void SetText(CMyJsonValueRecord* value, const char* text) {
-  const char* copy = CopyToHeap(text, text != nullptr ? std::strlen(text) : 0);
-  if ((value->owns & kOwnsText) != 0) FreeHeapText(value->text);
+  const char* copy = NewText(text, text != nullptr ? std::strlen(text) : 0);
+  if ((value->owns & kOwnsText) != 0) ReleaseText(value->text);
   value->text = copy;
+  value->owns = static_cast<unsigned char>(copy != kNoText ? value->owns | kOwnsText
+                                                           : value->owns & ~kOwnsText);
+}
+
+const char* PromoteText(const CMyJsonValue* handle) {
+  CMyJsonValueRecord* value = Rec(handle);
+  if ((value->owns & kOwnsText) != 0 || value->text[0] == '\0') return value->text;
+  // Records a host may change are the only ones here with texts of their
+  // own; a record in an arena may be const only to its caller.
+  HoldIfInArena(const_cast<CMyJsonValue*>(handle));
+  value->text = NewText(value->text, std::strlen(value->text));
   value->owns = static_cast<unsigned char>(value->owns | kOwnsText);
+  return value->text;
+}
+
+void PromoteKeys(const CMyJsonObj* handle) {
+  CMyJsonObjRecord* object = Rec(handle);
+  if ((object->owns & kOwnsKeys) != 0) return;
+  HoldIfInArena(const_cast<CMyJsonObj*>(handle));
+  std::vector<const char*> keys;
+  keys.reserve(static_cast<std::size_t>(object->count));
+  try {
+    for (int i = 0; i < object->count; ++i) {
+      const char* key = object->members[i].key;
+      keys.push_back(NewText(key, std::strlen(key)));
+    }
+  } catch (...) {
+    for (const char* key : keys) ReleaseText(key);
+    throw;
+  }
+  for (int i = 0; i < object->count; ++i) {
+    object->members[i].key = keys[static_cast<std::size_t>(i)];
+  }
+  object->owns = static_cast<unsigned char>(object->owns | kOwnsKeys);
 }
 
 void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept {
-  if ((record->owns & kOwnsText) != 0) FreeHeapText(record->text);
+  if ((record->owns & kOwnsText) != 0) ReleaseText(record->text);
   const unsigned char home = record->home;
   switch (home) {
     case kHomeHeap:

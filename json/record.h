@@ -9,9 +9,12 @@
 // - arena: Load or an object's Clone made it in the arena of the tree's
 //   root (json/arena.h); delete destroys what it owns and frees nothing.
 // Texts (keys and strings) are NUL-terminated: no text of a tree can hold a
-// NUL, since every one comes from a NUL-terminated text. A record says which
-// of its texts and lists it owns (heap blocks of its own); the others lie in
-// an arena or are the one empty text.
+// NUL, since every one comes from a NUL-terminated text. A text a record owns
+// is the data pointer of a CHCString buffer holding one reference for it, so
+// that the copies the interface hands out (Item's key, CopyFrom, Clone) share
+// that buffer as any CHCString copies do; the texts a record does not own lie
+// in an arena or are the one empty text. Loaded texts stay plain arena bytes
+// until the first copy of them is made, which gives them a buffer (Promote).
 #ifndef TARNWICK_JSON_RECORD_H_
 #define TARNWICK_JSON_RECORD_H_
 
@@ -39,10 +42,10 @@ enum EHome : unsigned char { kHomeHeap = 0, kHomeBlock = 1, kHomeArena = 2 };
 
 // Bits of a record's `owns`.
 enum : unsigned char {
-  kOwnsText = 1,     // a value's text is a heap block (new[]) of its own
+  kOwnsText = 1,     // a value's text is a string buffer (one reference its own)
   kOwnsItems = 2,    // a value's item list is a heap block (new[]) of its own
   kOwnsMembers = 4,  // an object's member list is a heap block of its own
-  kOwnsKeys = 8,     // every key of an object is a heap block (new[]) of its own
+  kOwnsKeys = 8,     // every key of an object is a string buffer (likewise)
   kHeld = 16,        // an arena record its arena holds (Arena::Hold)
 };
 
@@ -160,15 +163,20 @@ void HoldIfInArena(Handle* handle) {
   record->owns |= kHeld;
 }
 
-// A heap copy (new[]) of the `length` bytes at text with a NUL after them;
+// A new string buffer (one reference) holding the `length` bytes at text;
 // the empty text for length 0.
-const char* CopyToHeap(const char* text, std::size_t length);
-// Frees a text CopyToHeap returned.
-inline void FreeHeapText(const char* text) noexcept {
-  if (text != kNoText) delete[] text;
-}
-// Gives a value the text (copied to the heap), freeing the one it owned.
+const char* NewText(const char* text, std::size_t length);
+// Drops the reference of an owned text (NewText, ShareText).
+void ReleaseText(const char* text) noexcept;
+// One more reference to an owned text.
+const char* ShareText(const char* text);
+// Gives a value the text (a new buffer), releasing the one it owned.
 void SetText(CMyJsonValueRecord* value, const char* text);
+// The value's text, given a buffer of the value's own first if it is a
+// loaded one; the same for every key of an object. A record in an arena that
+// comes to own a buffer so is held by its arena.
+const char* PromoteText(const CMyJsonValue* value);
+void PromoteKeys(const CMyJsonObj* object);
 
 // For a handle's destructor, after its children are gone: frees what else
 // the record owns and the record itself (or, in an arena, leaves it empty),

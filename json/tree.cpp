@@ -20,7 +20,7 @@ class PendingList {
  public:
   void Add(CMyJsonValue* value) {
     CMyJsonValueRecord* rec = Rec(value);
-    if ((rec->owns & kOwnsText) != 0) FreeHeapText(rec->text);
+    if ((rec->owns & kOwnsText) != 0) ReleaseText(rec->text);
     rec->owns = static_cast<unsigned char>(rec->owns & ~kOwnsText);
     rec->text = reinterpret_cast<const char*>(head_);
     head_ = value;
@@ -49,7 +49,7 @@ class PendingList {
     for (int i = 0; i < object->count; ++i) {
       CMyJsonValue* value = object->members[i].value;
       if (!(skipArena && InArena(value))) Add(value);
-      if (ownsKeys) FreeHeapText(object->members[i].key);
+      if (ownsKeys) ReleaseText(object->members[i].key);
     }
     object->count = 0;
   }
@@ -75,11 +75,11 @@ class Copier {
   explicit Copier(Arena* arena) : arena_(arena) {}
 
   void CopyValue(const CMyJsonValue* src, CMyJsonValue* dst) {
-    Shallow(Rec(src), dst);
+    Shallow(src, dst);
     Run();
   }
   void CopyObject(const CMyJsonObj* src, CMyJsonObj* dst) {
-    Members(Rec(src), dst);
+    Members(src, dst);
     Run();
   }
 
@@ -88,13 +88,8 @@ class Copier {
     while (!work_.empty()) {
       std::pair<const CMyJsonValue*, CMyJsonValue*> next = work_.back();
       work_.pop_back();
-      Shallow(Rec(next.first), next.second);
+      Shallow(next.first, next.second);
     }
-  }
-  const char* CopyText(const char* text) {
-    const std::size_t length = std::strlen(text);
-    if (length == 0) return kNoText;
-    return arena_ != nullptr ? arena_->CopyText(text, length) : CopyToHeap(text, length);
   }
   template <class T>
   T* NewList(int count) {
@@ -102,17 +97,25 @@ class Copier {
       return static_cast<T*>(arena_->Take(sizeof(T) * static_cast<std::size_t>(count)));
     return new T[static_cast<std::size_t>(count)];
   }
-  // Copies the kind's member; children become empty values queued for copying.
-  void Shallow(const CMyJsonValueRecord* src, CMyJsonValue* handle) {
+  // Copies the kind's member; children become empty values queued for
+  // copying. A copied text shares the source's buffer.
+  void Shallow(const CMyJsonValue* source, CMyJsonValue* handle) {
+    const CMyJsonValueRecord* src = Rec(source);
     CMyJsonValueRecord* dst = Rec(handle);
     dst->kind = src->kind;
     switch (src->kind) {
       case kJsonString: {
-        const char* text = CopyText(src->text);
-        if ((dst->owns & kOwnsText) != 0) FreeHeapText(dst->text);
+        const char* text = PromoteText(source);
+        if (text[0] != '\0') {
+          HoldIfInArena(handle);
+          text = ShareText(text);
+        } else {
+          text = kNoText;
+        }
+        if ((dst->owns & kOwnsText) != 0) ReleaseText(dst->text);
         dst->text = text;
-        dst->owns = static_cast<unsigned char>(arena_ != nullptr ? dst->owns & ~kOwnsText
-                                                                 : dst->owns | kOwnsText);
+        dst->owns = static_cast<unsigned char>(text != kNoText ? dst->owns | kOwnsText
+                                                               : dst->owns & ~kOwnsText);
         break;
       }
       case kJsonNumber:
@@ -137,41 +140,43 @@ class Copier {
       case kJsonObject:
         dst->object = nullptr;  // never a number's bytes, should NewObject throw
         dst->object = NewObject(arena_);
-        Members(Rec(src->object), dst->object);
+        Members(src->object, dst->object);
         break;
       default:
         break;
     }
   }
-  void Members(const CMyJsonObjRecord* src, CMyJsonObj* handle) {
+  // The copy's keys share the source's buffers, so its member list holds
+  // owned keys wherever the list lies.
+  void Members(const CMyJsonObj* source, CMyJsonObj* handle) {
+    const CMyJsonObjRecord* src = Rec(source);
     CMyJsonObjRecord* dst = Rec(handle);
     if (src->extra != nullptr && !src->extra->errorMessage.IsEmpty()) {
       if (dst->extra == nullptr) {
-        if (dst->home == kHomeArena && (dst->owns & kHeld) == 0) {
-          arena_->Hold(handle);
-          dst->owns = static_cast<unsigned char>(dst->owns | kHeld);
-        }
+        HoldIfInArena(handle);
         dst->extra = new CMyJsonObjExtra;
       }
       dst->extra->errorMessage = src->extra->errorMessage;
     }
     if (src->count == 0) return;
+    PromoteKeys(source);
+    HoldIfInArena(handle);
     if (arena_ != nullptr) {
       dst->members = NewList<CMyJsonMember>(src->count);
       dst->capacity = 0;
-      dst->owns = static_cast<unsigned char>(dst->owns & ~(kOwnsMembers | kOwnsKeys));
+      dst->owns = static_cast<unsigned char>((dst->owns & ~kOwnsMembers) | kOwnsKeys);
     } else {
       dst->members = NewList<CMyJsonMember>(src->count);
       dst->capacity = src->count;
       dst->owns = static_cast<unsigned char>(dst->owns | kOwnsMembers | kOwnsKeys);
     }
     for (int i = 0; i < src->count; ++i) {
-      const char* key = CopyText(src->members[i].key);
+      const char* key = ShareText(src->members[i].key);
       CMyJsonValue* value;
       try {
         value = NewValue(arena_);
       } catch (...) {
-        if (arena_ == nullptr) FreeHeapText(key);
+        ReleaseText(key);
         throw;
       }
       dst->members[dst->count++] = CMyJsonMember{key, value};
@@ -199,12 +204,12 @@ void MakeRoom(CMyJsonObj* handle) {
   try {
     for (; copied < count; ++copied) {
       const char* key = object->members[copied].key;
-      list[copied].key = ownsKeys ? key : CopyToHeap(key, std::strlen(key));
+      list[copied].key = ownsKeys ? key : NewText(key, std::strlen(key));
       list[copied].value = object->members[copied].value;
     }
   } catch (...) {
     if (!ownsKeys) {
-      for (int i = 0; i < copied; ++i) FreeHeapText(list[i].key);
+      for (int i = 0; i < copied; ++i) ReleaseText(list[i].key);
     }
     delete[] list;
     throw;
@@ -240,7 +245,7 @@ void ReleaseHeld(CMyJsonValue* value) noexcept {
   PendingList list;
   list.TakeChildren(rec, true);
   list.DestroyAll();
-  if ((rec->owns & kOwnsText) != 0) FreeHeapText(rec->text);
+  if ((rec->owns & kOwnsText) != 0) ReleaseText(rec->text);
   rec->text = kNoText;
   rec->owns = kHeld;
 }
@@ -269,7 +274,7 @@ void AppendMember(CMyJsonObj* object, const char* key, CMyJsonValue* value) {
   try {
     MakeRoom(object);
     CMyJsonObjRecord* rec = Rec(object);
-    const char* copy = CopyToHeap(key, std::strlen(key));
+    const char* copy = NewText(key, std::strlen(key));
     rec->members[rec->count++] = CMyJsonMember{copy, value};
   } catch (...) {
     delete value;

@@ -122,7 +122,7 @@ CMyJsonValue::CMyJsonValue(const CMyJsonValue& src) : m_pRecord(new CMyJsonValue
     json::DeepCopy(&src, this, nullptr);
   } catch (...) {
     json::ReleaseChildren(m_pRecord);
-    if ((m_pRecord->owns & json::kOwnsText) != 0) json::FreeHeapText(m_pRecord->text);
+    if ((m_pRecord->owns & json::kOwnsText) != 0) json::ReleaseText(m_pRecord->text);
     delete m_pRecord;
     throw;
   }
@@ -183,7 +183,7 @@ void CMyJsonValue::CopyFrom(const CMyJsonValue* src) {
   m_pRecord->kind = from->kind;
   switch (from->kind) {
     case kJsonString:
-      if ((m_pRecord->owns & json::kOwnsText) != 0) json::FreeHeapText(m_pRecord->text);
+      if ((m_pRecord->owns & json::kOwnsText) != 0) json::ReleaseText(m_pRecord->text);
       m_pRecord->text = from->text;
       m_pRecord->owns = static_cast<unsigned char>(m_pRecord->owns | json::kOwnsText);
       from->text = json::kNoText;

@@ -19,8 +19,10 @@
 // Clone returns a new tree that the caller owns and frees with delete.
 //
 // Copying. Copy construction and assignment make deep copies (as Clone and
-// CopyFrom do); the source may be any tree, even one the target owns. Every
-// copy has texts of its own.
+// CopyFrom do); the source may be any tree, even one the target owns. The
+// texts of a copy (CopyFrom, Clone, copy construction, assignment) and the
+// key Item hands out share the source's string buffers as CHCString copies
+// do: references count up, and whichever side is written first copies.
 //
 // Depth. Load accepts at most kMaxDepth nested objects and arrays (the
 // outermost object is level 1); a deeper text fails with the message
@@ -45,7 +47,12 @@
 // library makes elsewhere (AddItem with a scalar, a value's Clone); the
 // arena remembers which of its values came to own heap memory and frees
 // just that. The arena memory of a loaded member that DelItem removes, or of
-// loaded content that CopyFrom replaces, stays until the arena goes.
+// loaded content that CopyFrom replaces, stays until the arena goes. Loaded
+// texts are plain arena bytes until the first copy of one is made: then the
+// text gets a string buffer that the tree and its copies share (a loaded
+// object's keys all at once, at its first Item), and ValueStr returns that
+// buffer's characters from then on; what it returned before stays valid as
+// long as the arena.
 //
 // Failure. Nothing here throws except on allocation failure (std::bad_alloc,
 // as the global operator new reports it). Load reports through its result and
@@ -126,7 +133,8 @@ class TARNWICK_API CMyJsonValue {
   // A new deep copy of this value; the caller owns it.
   CMyJsonValue* Clone() const;
   // Makes this value a deep copy of src: the kind becomes src's kind and the
-  // member of that kind a copy of src's (a string gets a copy of the text). An array's old items or an object's old object are
+  // member of that kind a copy of src's (a string shares its text until one
+  // side changes). An array's old items or an object's old object are
   // destroyed; the string and the flag keep what they held when the new
   // kind does not use them.
   // src may be this value or any value inside it (the copy is made before
