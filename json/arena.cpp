@@ -47,6 +47,9 @@ void FreeList(void* block, bool chunks) noexcept {
 Arena::~Arena() {
   for (CMyJsonValue* value : heldValues_) ReleaseHeld(value);
   for (CMyJsonObj* object : heldObjects_) ReleaseHeld(object);
+  for (const Kept& kept : kept_) {
+    if (kept.buffer != nullptr) ReleaseText(kept.buffer);
+  }
   FreeList(chunks_, true);
   FreeList(large_, false);
 }
@@ -90,6 +93,58 @@ char* Arena::CopyText(const char* text, std::size_t length) {
   std::memcpy(copy, text, length);
   copy[length] = '\0';
   return copy;
+}
+
+namespace {
+
+// Kept buffers are found by their bytes when made from a loaded text (so
+// that equal loaded texts share one), by their address when they came from
+// another tree; the low bit of the hash tells the two apart.
+std::uint64_t HashOfBytes(const char* text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (; *text != '\0'; ++text) {
+    hash = (hash ^ static_cast<unsigned char>(*text)) * 1099511628211ull;
+  }
+  return hash & ~static_cast<std::uint64_t>(1);
+}
+
+std::uint64_t HashOfAddress(const char* buffer) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(buffer)) | 1;
+}
+
+std::size_t SlotOf(std::uint64_t hash, std::size_t mask) {
+  return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
+const char* Arena::KeepBuffer(const char* text, bool isBuffer) {
+  if (2 * (keptCount_ + 1) > kept_.size()) GrowKept();
+  const std::uint64_t hash = isBuffer ? HashOfAddress(text) : HashOfBytes(text);
+  const std::size_t mask = kept_.size() - 1;
+  std::size_t i = SlotOf(hash, mask);
+  for (; kept_[i].buffer != nullptr; i = (i + 1) & mask) {
+    if (kept_[i].hash != hash) continue;
+    if (isBuffer ? kept_[i].buffer == text : std::strcmp(kept_[i].buffer, text) == 0) {
+      return kept_[i].buffer;
+    }
+  }
+  const char* buffer = isBuffer ? ShareText(text) : NewText(text, std::strlen(text));
+  kept_[i] = Kept{buffer, hash};
+  ++keptCount_;
+  return buffer;
+}
+
+void Arena::GrowKept() {
+  std::vector<Kept> grown(kept_.empty() ? 8 : 2 * kept_.size(), Kept{nullptr, 0});
+  const std::size_t mask = grown.size() - 1;
+  for (const Kept& kept : kept_) {
+    if (kept.buffer == nullptr) continue;
+    std::size_t i = SlotOf(kept.hash, mask);
+    while (grown[i].buffer != nullptr) i = (i + 1) & mask;
+    grown[i] = kept;
+  }
+  kept_.swap(grown);
 }
 
 Arena* Arena::Of(const void* block) {

@@ -17,6 +17,7 @@
 #define TARNWICK_JSON_ARENA_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace TarnwickLib {
@@ -66,8 +67,21 @@ class Arena {
   void Hold(CMyJsonValue* value) { heldValues_.push_back(value); }
   void Hold(CMyJsonObj* object) { heldObjects_.push_back(object); }
 
+  // The string buffer for `text`, of which the arena keeps one reference
+  // until it goes, so that the records in it that show the text need none of
+  // their own. `text` is a loaded text (not empty) or, when isBuffer, a
+  // buffer of any tree. A loaded text gets the buffer the arena made for
+  // the first text of the same bytes, so equal loaded texts share one; a
+  // buffer is kept once and returned as it is. Throws std::bad_alloc.
+  const char* KeepBuffer(const char* text, bool isBuffer);
+
  private:
+  struct Kept {
+    const char* buffer;  // null for a free slot
+    std::uint64_t hash;
+  };
   void* TakeSlow(std::size_t bytes, bool text);
+  void GrowKept();
 
   char* next_ = nullptr;  // the free bytes of the current page
   char* end_ = nullptr;
@@ -78,6 +92,8 @@ class Arena {
   void* large_ = nullptr;       // blocks of their own for long texts and lists, likewise
   std::vector<CMyJsonValue*> heldValues_;
   std::vector<CMyJsonObj*> heldObjects_;
+  std::vector<Kept> kept_;  // open addressing, at most half full
+  std::size_t keptCount_ = 0;
 };
 
 }  // namespace json

@@ -63,7 +63,8 @@ void Empty(CMyJsonObj* object) noexcept {
     rec->members = nullptr;
     rec->capacity = 0;
   }
-  rec->owns = static_cast<unsigned char>(rec->owns | json::kOwnsMembers | json::kOwnsKeys);
+  rec->owns = static_cast<unsigned char>((rec->owns & ~json::kSharedKeys) | json::kOwnsMembers |
+                                         json::kOwnsKeys);
 }
 
 // Gives `object`, which has no members, the member list of `from`, a
@@ -75,14 +76,15 @@ void TakeTree(CMyJsonObj* object, CMyJsonObj* from) noexcept {
   to->members = rec->members;
   to->count = rec->count;
   to->capacity = rec->capacity;
-  to->owns = static_cast<unsigned char>((to->owns & ~(json::kOwnsMembers | json::kOwnsKeys)) |
-                                        (rec->owns & (json::kOwnsMembers | json::kOwnsKeys)));
+  const unsigned char listBits = json::kOwnsMembers | json::kKeysAreBuffers;
+  to->owns = static_cast<unsigned char>((to->owns & ~listBits) | (rec->owns & listBits));
   to->extra->arena = rec->extra != nullptr ? rec->extra->arena : nullptr;
   if (rec->extra != nullptr) rec->extra->arena = nullptr;
   rec->members = nullptr;
   rec->count = 0;
   rec->capacity = 0;
-  rec->owns = static_cast<unsigned char>(rec->owns | json::kOwnsMembers | json::kOwnsKeys);
+  rec->owns = static_cast<unsigned char>((rec->owns & ~json::kSharedKeys) | json::kOwnsMembers |
+                                         json::kOwnsKeys);
 }
 
 // A deep copy of src into `into`, an object without members, in an arena
@@ -211,7 +213,7 @@ void CMyJsonObj::Item(int index, CHCString& key, CMyJsonValue*& value) const {
   // get on the first Item.
   json::PromoteKeys(this);
   const CMyJsonMember& member = m_pRecord->members[index];
-  if (member.key != json::kNoText) {
+  if (member.key[0] != '\0') {
     CHCStringAccess::AssignShared(key, member.key);
   } else {
     key = CHCString();

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstring>
-#include <vector>
 
 #include "core/string_access.h"
 
@@ -53,40 +52,31 @@ void SetText(CMyJsonValueRecord* value, const char* text) {
   const char* copy = NewText(text, text != nullptr ? std::strlen(text) : 0);
   if ((value->owns & kOwnsText) != 0) ReleaseText(value->text);
   value->text = copy;
-  value->owns = static_cast<unsigned char>(copy != kNoText ? value->owns | kOwnsText
-                                                           : value->owns & ~kOwnsText);
+  value->owns = static_cast<unsigned char>(
+      copy != kNoText ? (value->owns & ~kSharedText) | kOwnsText : value->owns & ~kTextIsBuffer);
 }
 
 const char* PromoteText(const CMyJsonValue* handle) {
   CMyJsonValueRecord* value = Rec(handle);
-  if ((value->owns & kOwnsText) != 0 || value->text[0] == '\0') return value->text;
-  // Records a host may change are the only ones here with texts of their
-  // own; a record in an arena may be const only to its caller.
-  HoldIfInArena(const_cast<CMyJsonValue*>(handle));
-  value->text = NewText(value->text, std::strlen(value->text));
-  value->owns = static_cast<unsigned char>(value->owns | kOwnsText);
+  if ((value->owns & kTextIsBuffer) != 0 || value->text[0] == '\0') return value->text;
+  // A text that is no buffer is a loaded one, so the record lies in an arena.
+  value->text = Arena::Of(handle)->KeepBuffer(value->text, false);
+  value->owns = static_cast<unsigned char>(value->owns | kSharedText);
   return value->text;
 }
 
 void PromoteKeys(const CMyJsonObj* handle) {
   CMyJsonObjRecord* object = Rec(handle);
-  if ((object->owns & kOwnsKeys) != 0) return;
-  HoldIfInArena(const_cast<CMyJsonObj*>(handle));
-  std::vector<const char*> keys;
-  keys.reserve(static_cast<std::size_t>(object->count));
-  try {
-    for (int i = 0; i < object->count; ++i) {
-      const char* key = object->members[i].key;
-      keys.push_back(NewText(key, std::strlen(key)));
-    }
-  } catch (...) {
-    for (const char* key : keys) ReleaseText(key);
-    throw;
-  }
+  if ((object->owns & kKeysAreBuffers) != 0) return;
+  // Keys that are no buffers are loaded ones: the object lies in an arena or
+  // is the root that owns one. Should a buffer fail, the keys done so far
+  // stay buffers the arena keeps, which a second try finds by their bytes.
+  Arena* arena = InArena(handle) ? Arena::Of(handle) : object->extra->arena;
   for (int i = 0; i < object->count; ++i) {
-    object->members[i].key = keys[static_cast<std::size_t>(i)];
+    CMyJsonMember& member = object->members[i];
+    if (member.key[0] != '\0') member.key = arena->KeepBuffer(member.key, false);
   }
-  object->owns = static_cast<unsigned char>(object->owns | kOwnsKeys);
+  object->owns = static_cast<unsigned char>(object->owns | kSharedKeys);
 }
 
 void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept {

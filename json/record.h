@@ -14,7 +14,8 @@
 // that the copies the interface hands out (Item's key, CopyFrom, Clone) share
 // that buffer as any CHCString copies do; the texts a record does not own lie
 // in an arena or are the one empty text. Loaded texts stay plain arena bytes
-// until the first copy of them is made, which gives them a buffer (Promote).
+// until the first copy of them is made, which gives them a buffer that
+// their arena keeps (PromoteText, PromoteKeys).
 #ifndef TARNWICK_JSON_RECORD_H_
 #define TARNWICK_JSON_RECORD_H_
 
@@ -47,7 +48,14 @@ enum : unsigned char {
   kOwnsMembers = 4,  // an object's member list is a heap block of its own
   kOwnsKeys = 8,     // every key of an object is a string buffer (likewise)
   kHeld = 16,        // an arena record its arena holds (Arena::Hold)
+  // A value's text, or every key of an object, is a string buffer whose
+  // reference the record's arena keeps (Arena::KeepBuffer): the record
+  // shows it and releases nothing.
+  kSharedText = 32,
+  kSharedKeys = 64,
 };
+constexpr unsigned char kTextIsBuffer = kOwnsText | kSharedText;
+constexpr unsigned char kKeysAreBuffers = kOwnsKeys | kSharedKeys;
 
 // The empty text of every value that has no text of its own.
 extern const char kNoText[];
@@ -172,9 +180,9 @@ void ReleaseText(const char* text) noexcept;
 const char* ShareText(const char* text);
 // Gives a value the text (a new buffer), releasing the one it owned.
 void SetText(CMyJsonValueRecord* value, const char* text);
-// The value's text, given a buffer of the value's own first if it is a
-// loaded one; the same for every key of an object. A record in an arena that
-// comes to own a buffer so is held by its arena.
+// The value's text, given a string buffer first if it is a loaded one; the
+// same for every key of an object. The buffer is the one the tree's arena
+// keeps for that loaded text.
 const char* PromoteText(const CMyJsonValue* value);
 void PromoteKeys(const CMyJsonObj* object);
 

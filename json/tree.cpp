@@ -21,7 +21,7 @@ class PendingList {
   void Add(CMyJsonValue* value) {
     CMyJsonValueRecord* rec = Rec(value);
     if ((rec->owns & kOwnsText) != 0) ReleaseText(rec->text);
-    rec->owns = static_cast<unsigned char>(rec->owns & ~kOwnsText);
+    rec->owns = static_cast<unsigned char>(rec->owns & ~kTextIsBuffer);
     rec->text = reinterpret_cast<const char*>(head_);
     head_ = value;
   }
@@ -106,16 +106,19 @@ class Copier {
     switch (src->kind) {
       case kJsonString: {
         const char* text = PromoteText(source);
-        if (text[0] != '\0') {
-          HoldIfInArena(handle);
-          text = ShareText(text);
-        } else {
+        unsigned char bit = 0;
+        if (text[0] == '\0') {
           text = kNoText;
+        } else if (arena_ != nullptr) {
+          text = arena_->KeepBuffer(text, true);
+          bit = kSharedText;
+        } else {
+          text = ShareText(text);
+          bit = kOwnsText;
         }
         if ((dst->owns & kOwnsText) != 0) ReleaseText(dst->text);
         dst->text = text;
-        dst->owns = static_cast<unsigned char>(text != kNoText ? dst->owns | kOwnsText
-                                                               : dst->owns & ~kOwnsText);
+        dst->owns = static_cast<unsigned char>((dst->owns & ~kTextIsBuffer) | bit);
         break;
       }
       case kJsonNumber:
@@ -146,8 +149,8 @@ class Copier {
         break;
     }
   }
-  // The copy's keys share the source's buffers, so its member list holds
-  // owned keys wherever the list lies.
+  // The copy's keys share the source's buffers: the arena keeps them for a
+  // copy in one, else each key holds a reference of its own.
   void Members(const CMyJsonObj* source, CMyJsonObj* handle) {
     const CMyJsonObjRecord* src = Rec(source);
     CMyJsonObjRecord* dst = Rec(handle);
@@ -160,23 +163,28 @@ class Copier {
     }
     if (src->count == 0) return;
     PromoteKeys(source);
-    HoldIfInArena(handle);
     if (arena_ != nullptr) {
       dst->members = NewList<CMyJsonMember>(src->count);
       dst->capacity = 0;
-      dst->owns = static_cast<unsigned char>((dst->owns & ~kOwnsMembers) | kOwnsKeys);
+      dst->owns =
+          static_cast<unsigned char>((dst->owns & ~(kOwnsMembers | kOwnsKeys)) | kSharedKeys);
     } else {
       dst->members = NewList<CMyJsonMember>(src->count);
       dst->capacity = src->count;
-      dst->owns = static_cast<unsigned char>(dst->owns | kOwnsMembers | kOwnsKeys);
+      dst->owns = static_cast<unsigned char>((dst->owns & ~kSharedKeys) | kOwnsMembers | kOwnsKeys);
     }
     for (int i = 0; i < src->count; ++i) {
-      const char* key = ShareText(src->members[i].key);
+      const char* key = src->members[i].key;
+      if (key[0] == '\0') {
+        key = kNoText;
+      } else {
+        key = arena_ != nullptr ? arena_->KeepBuffer(key, true) : ShareText(key);
+      }
       CMyJsonValue* value;
       try {
         value = NewValue(arena_);
       } catch (...) {
-        ReleaseText(key);
+        if (arena_ == nullptr) ReleaseText(key);
         throw;
       }
       dst->members[dst->count++] = CMyJsonMember{key, value};
@@ -200,11 +208,17 @@ void MakeRoom(CMyJsonObj* handle) {
   HoldIfInArena(handle);
   CMyJsonMember* list = new CMyJsonMember[static_cast<std::size_t>(count + step)];
   const bool ownsKeys = (object->owns & kOwnsKeys) != 0;
+  const bool sharedKeys = (object->owns & kSharedKeys) != 0;
   int copied = 0;
   try {
     for (; copied < count; ++copied) {
       const char* key = object->members[copied].key;
-      list[copied].key = ownsKeys ? key : NewText(key, std::strlen(key));
+      if (!ownsKeys) {
+        key = key[0] == '\0' ? kNoText
+              : sharedKeys   ? ShareText(key)
+                             : NewText(key, std::strlen(key));
+      }
+      list[copied].key = key;
       list[copied].value = object->members[copied].value;
     }
   } catch (...) {
@@ -217,7 +231,8 @@ void MakeRoom(CMyJsonObj* handle) {
   if ((object->owns & kOwnsMembers) != 0) delete[] object->members;
   object->members = list;
   object->capacity = count + step;
-  object->owns = static_cast<unsigned char>(object->owns | kOwnsMembers | kOwnsKeys);
+  object->owns =
+      static_cast<unsigned char>((object->owns & ~kSharedKeys) | kOwnsMembers | kOwnsKeys);
 }
 
 }  // namespace

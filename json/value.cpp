@@ -185,7 +185,8 @@ void CMyJsonValue::CopyFrom(const CMyJsonValue* src) {
     case kJsonString:
       if ((m_pRecord->owns & json::kOwnsText) != 0) json::ReleaseText(m_pRecord->text);
       m_pRecord->text = from->text;
-      m_pRecord->owns = static_cast<unsigned char>(m_pRecord->owns | json::kOwnsText);
+      m_pRecord->owns = static_cast<unsigned char>((m_pRecord->owns & ~json::kTextIsBuffer) |
+                                                   (from->owns & json::kOwnsText));
       from->text = json::kNoText;
       from->owns = static_cast<unsigned char>(from->owns & ~json::kOwnsText);
       break;

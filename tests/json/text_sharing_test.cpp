@@ -16,7 +16,8 @@
 namespace TarnwickLib {
 namespace {
 
-const char kText[] = "{\"key\":\"text\",\"o\":{\"inner\":\"deep text\"},\"a\":[\"item\"]}";
+const char kText[] =
+    "{\"key\":\"text\",\"o\":{\"inner\":\"deep text\"},\"a\":[\"item\"],\"\":\"\"}";
 
 CMyJsonObj* Loaded() {
   CMyJsonObj* o = new CMyJsonObj;
@@ -37,6 +38,7 @@ CMyJsonObj* HostMade() {
   o->AddItem("o", inner);
   CMyJsonValue* items[] = {new CMyJsonValue("item")};
   o->AddItem("a", items, 1);
+  o->AddItem(nullptr, "");
   return o;
 }
 
@@ -84,6 +86,8 @@ TEST(JsonTextSharing, ItemKeysShareTheTreesBufferAndCopyBeforeAWrite) {
     CHCString again = KeyOf(*o, 0);
     EXPECT_STREQ(again, "key");
     EXPECT_EQ(Data(again), shared);
+    // The empty key copies as the empty string.
+    EXPECT_TRUE(KeyOf(*o, 3).IsEmpty());
     // Keys of a nested object share in the same way.
     CMyJsonObj* inner = At(*o, "o")->ValueObj();
     EXPECT_EQ(Data(KeyOf(*inner, 0)), Data(KeyOf(*inner, 0)));
