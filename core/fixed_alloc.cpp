@@ -58,10 +58,7 @@ struct ThreadCache {
 // pointer lives in thread-local storage, so it can take the fast access
 // model without costing a library loaded at run time more than 8 bytes.
 ThreadCache* const kClosed = reinterpret_cast<ThreadCache*>(alignof(ThreadCache));
-#if defined(__ELF__)
-__attribute__((tls_model("initial-exec")))
-#endif
-thread_local ThreadCache* t_cache = nullptr;
+TARNWICK_FAST_THREAD_LOCAL ThreadCache* t_cache = nullptr;
 
 // Gives a thread's cached blocks back to their pools when the thread ends.
 struct CacheFlush {
@@ -90,9 +87,12 @@ int ScratchIndex(const CHCFixedAlloc* pool) {
 }
 
 // The calling thread's cache slot for scratch pool `index`, emptied when a
-// FreeAll came in between; null once the thread's exit flush has run (or
-// when no cache could be allocated).
+// FreeAll came in between; null once the thread's exit flush has run, when
+// no cache could be allocated, and always where thread exit cannot flush.
 CacheSlot* Slot(int index) {
+  // Where a thread's exit cannot flush its cache, the blocks it held would
+  // stay out of their pool for good; every thread uses the pool itself.
+  if (!TARNWICK_TLS_USABLE_IN_DESTRUCTORS) return nullptr;
   ThreadCache* cache = t_cache;
   if (cache == nullptr) {
     cache = new (std::nothrow) ThreadCache();

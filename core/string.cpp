@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <new>
 
+#include "core/mbcs.h"
 #include "platform/platform.h"
 #include "tarnwick/core.h"
 
@@ -32,20 +33,11 @@ inline char* EmptyText() { return g_empty.text; }
 
 inline std::int32_t* Refs(CHCStringData* d) { return reinterpret_cast<std::int32_t*>(&d->nRefs); }
 
-// The reference count's atomic operations, inline where the compiler offers
-// them: a copy of a string is then one locked increment and nothing else.
-// They have the same ordering as the platform layer's.
-#if defined(__GNUC__)
-inline int RefCount(CHCStringData* d) { return __atomic_load_n(Refs(d), __ATOMIC_ACQUIRE); }
-inline void AddRef(CHCStringData* d) { __atomic_add_fetch(Refs(d), 1, __ATOMIC_ACQ_REL); }
-inline std::int32_t DropRef(CHCStringData* d) {
-  return __atomic_sub_fetch(Refs(d), 1, __ATOMIC_ACQ_REL);
-}
-#else
+// The reference count changes atomically: copies of a string may be made
+// and dropped on any thread.
 inline int RefCount(CHCStringData* d) { return platform::AtomicLoad(Refs(d)); }
 inline void AddRef(CHCStringData* d) { platform::AtomicIncrement(Refs(d)); }
 inline std::int32_t DropRef(CHCStringData* d) { return platform::AtomicDecrement(Refs(d)); }
-#endif
 
 CHCFixedAlloc* PoolFor(int capacity) {
   switch (capacity) {
@@ -382,13 +374,13 @@ CHCString operator+(char a, const CHCString& b) {
 
 // ---- Queries ------------------------------------------------------------------------
 
-int CHCString::Compare(const char* text) const { return platform::Compare(m_pchData, text ? text : ""); }
+int CHCString::Compare(const char* text) const { return mbcs::Compare(m_pchData, text ? text : ""); }
 int CHCString::CompareNoCase(const char* text) const {
-  return platform::CompareNoCase(m_pchData, text ? text : "");
+  return mbcs::CompareNoCase(m_pchData, text ? text : "");
 }
-int CHCString::Collate(const char* text) const { return platform::Collate(m_pchData, text ? text : ""); }
+int CHCString::Collate(const char* text) const { return mbcs::Collate(m_pchData, text ? text : ""); }
 int CHCString::CollateNoCase(const char* text) const {
-  return platform::CollateNoCase(m_pchData, text ? text : "");
+  return mbcs::CollateNoCase(m_pchData, text ? text : "");
 }
 
 int CHCString::Find(char ch) const { return Find(ch, 0); }
@@ -397,7 +389,7 @@ int CHCString::Find(char ch, int start) const {
   const int len = GetLength();
   if (start < 0) start = 0;
   if (start >= len) return -1;
-  const int i = platform::FindChar(m_pchData + start, len - start, ch);
+  const int i = mbcs::FindChar(m_pchData + start, len - start, ch);
   return i < 0 ? -1 : i + start;
 }
 
@@ -406,15 +398,15 @@ int CHCString::Find(const char* sub) const { return Find(sub, 0); }
 int CHCString::Find(const char* sub, int start) const {
   if (start < 0) start = 0;
   if (start > GetLength()) return -1;
-  const int i = platform::FindSubstring(m_pchData + start, sub ? sub : "");
+  const int i = mbcs::FindSubstring(m_pchData + start, sub ? sub : "");
   return i < 0 ? -1 : i + start;
 }
 
-int CHCString::ReverseFind(char ch) const { return platform::FindLastChar(m_pchData, GetLength(), ch); }
+int CHCString::ReverseFind(char ch) const { return mbcs::FindLastChar(m_pchData, GetLength(), ch); }
 
 int CHCString::FindOneOf(const char* set) const {
   if (set == nullptr || *set == '\0') return -1;
-  const int i = platform::SpanExcluding(m_pchData, set);
+  const int i = mbcs::SpanExcluding(m_pchData, set);
   return m_pchData[i] == '\0' ? -1 : i;
 }
 
@@ -450,11 +442,11 @@ CHCString CHCString::Right(int count) const {
 }
 
 CHCString CHCString::SpanIncluding(const char* set) const {
-  return Left(platform::SpanIncluding(m_pchData, set ? set : ""));
+  return Left(mbcs::SpanIncluding(m_pchData, set ? set : ""));
 }
 
 CHCString CHCString::SpanExcluding(const char* set) const {
-  return Left(platform::SpanExcluding(m_pchData, set ? set : ""));
+  return Left(mbcs::SpanExcluding(m_pchData, set ? set : ""));
 }
 
 char* CHCString::AllocANSIString() const {
@@ -560,7 +552,7 @@ int CHCString::Replace(char oldCh, char newCh) {
   const int len = GetLength();
   int count = 0;
   for (int i = 0; i < len;) {
-    const int n = platform::CharLength(m_pchData + i, static_cast<std::size_t>(len - i));
+    const int n = mbcs::CharLength(m_pchData + i, static_cast<std::size_t>(len - i));
     if (m_pchData[i] == oldCh) {
       m_pchData[i] = newCh;
       ++count;
@@ -578,7 +570,7 @@ template <class Visit>
 void ForEachOccurrence(const char* s, int len, const char* sub, int subLen, Visit visit) {
   int pos = 0;
   while (pos < len) {
-    const int found = platform::FindSubstring(s + pos, sub);
+    const int found = mbcs::FindSubstring(s + pos, sub);
     if (found >= 0 && pos + found + subLen <= len) {
       pos = visit(pos + found);
     } else {
@@ -623,7 +615,7 @@ int CHCString::Replace(const char* oldText, const char* newText) {
   int pos = 0;
   int done = 0;
   while (pos < curLen && done < count) {
-    const int found = platform::FindSubstring(m_pchData + pos, oldText);
+    const int found = mbcs::FindSubstring(m_pchData + pos, oldText);
     if (found >= 0 && pos + found + oldLen <= curLen) {
       const int at = pos + found;
       std::memmove(m_pchData + at + newLen, m_pchData + at + oldLen,
@@ -646,7 +638,7 @@ int CHCString::Remove(char ch) {
   const int len = GetLength();
   int dst = 0;
   for (int src = 0; src < len;) {
-    const int n = platform::CharLength(m_pchData + src, static_cast<std::size_t>(len - src));
+    const int n = mbcs::CharLength(m_pchData + src, static_cast<std::size_t>(len - src));
     if (m_pchData[src] != ch) {
       std::memmove(m_pchData + dst, m_pchData + src, static_cast<std::size_t>(n));
       dst += n;
@@ -662,23 +654,23 @@ int CHCString::Remove(char ch) {
 
 void CHCString::MakeUpper() {
   CopyBeforeWrite();
-  platform::MakeUpper(m_pchData, GetLength());
+  mbcs::MakeUpper(m_pchData, GetLength());
 }
 
 void CHCString::MakeLower() {
   CopyBeforeWrite();
-  platform::MakeLower(m_pchData, GetLength());
+  mbcs::MakeLower(m_pchData, GetLength());
 }
 
 void CHCString::MakeReverse() {
   CopyBeforeWrite();
-  platform::Reverse(m_pchData, GetLength());
+  mbcs::Reverse(m_pchData, GetLength());
 }
 
 namespace {
 // Trimming predicates: does the character at p (n bytes) match?
 struct SpaceMatch {
-  bool operator()(const char* p, int n) const { return platform::IsSpace(p, n); }
+  bool operator()(const char* p, int n) const { return mbcs::IsSpace(p, n); }
 };
 struct CharMatch {
   char ch;
@@ -686,7 +678,7 @@ struct CharMatch {
 };
 struct SetMatch {
   const char* set;
-  bool operator()(const char* p, int n) const { return platform::CharInSet(p, n, set); }
+  bool operator()(const char* p, int n) const { return mbcs::CharInSet(p, n, set); }
 };
 
 // Length of the leading run of matching characters.
@@ -694,7 +686,7 @@ template <class Match>
 int LeadingRun(const char* s, int len, Match match) {
   int i = 0;
   while (i < len) {
-    const int n = platform::CharLength(s + i, static_cast<std::size_t>(len - i));
+    const int n = mbcs::CharLength(s + i, static_cast<std::size_t>(len - i));
     if (!match(s + i, n)) break;
     i += n;
   }
@@ -706,7 +698,7 @@ template <class Match>
 int TrailingRunStart(const char* s, int len, Match match) {
   int start = -1;
   for (int i = 0; i < len;) {
-    const int n = platform::CharLength(s + i, static_cast<std::size_t>(len - i));
+    const int n = mbcs::CharLength(s + i, static_cast<std::size_t>(len - i));
     if (match(s + i, n)) {
       if (start < 0) start = i;
     } else {

@@ -8,15 +8,15 @@
 // consumed. A string takes part in that comparison when it is in its own
 // canonical form (flag 0, ASCII text, one NUL at the end), which is the form
 // WriteString writes. A failed read must leave its variable unchanged.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,13 +199,24 @@ class Replay {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string base = (dir && *dir) ? dir : "/tmp";
-  if (access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-  const std::string stem = base + "/tarnwick-fuzz-package-" + std::to_string(getpid());
-  g_inPath = stem + "-in.bin";
-  g_outPath = stem + "-out.bin";
-  return 0;
+  // A name of this process's own (fuzzing jobs run side by side), in
+  // memory-backed files where the system has them and lets us write: every
+  // input is written and read back twice.
+  std::random_device random;
+  const std::string name =
+      "tarnwick-fuzz-package-" + std::to_string(random()) + std::to_string(random());
+  std::error_code error;
+  for (const std::filesystem::path& dir :
+       {std::filesystem::path("/dev/shm"), std::filesystem::temp_directory_path(error)}) {
+    const std::string stem = (dir / name).string();
+    if (std::ofstream(stem + "-in.bin", std::ios::binary)) {
+      g_inPath = stem + "-in.bin";
+      g_outPath = stem + "-out.bin";
+      return 0;
+    }
+  }
+  std::fprintf(stderr, "no writable folder for the package files\n");
+  std::abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -220,7 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CHECK(tools->Close(out.get()));
   CHECK(tools->Close(in.get()));
   CHECK(ReadFile(g_outPath) == replay.Expected());
-  unlink(g_inPath.c_str());
-  unlink(g_outPath.c_str());
+  std::error_code error;
+  std::filesystem::remove(g_inPath, error);
+  std::filesystem::remove(g_outPath, error);
   return 0;
 }

@@ -2,14 +2,8 @@
 // and east-north-up conversions.
 #include <cmath>
 
-#if defined(TARNWICK_HAVE_LIBMVEC)
-#include <emmintrin.h>
-// The C library's two-lane sine and cosine (SSE2), within 4 ulps.
-extern "C" __m128d _ZGVbN2v_sin(__m128d);
-extern "C" __m128d _ZGVbN2v_cos(__m128d);
-#endif
-
 #include "geodesy/surface_point.h"
+#include "platform/vector_math.h"
 #include "tarnwick/geodesy.h"
 
 namespace TarnwickLib {
@@ -19,31 +13,6 @@ namespace {
 using geodesy::Length;
 using geodesy::SurfacePoint;
 using geodesy::Vec3;
-
-// The sines and cosines of two angles. Where the C library has two-lane
-// versions they compute both angles at once, a third faster than two
-// scalar sine-cosine pairs; results may differ from those by a few ulps.
-struct SinCos2 {
-  double sinA, cosA, sinB, cosB;
-};
-inline SinCos2 SinCosOf(double a, double b) {
-  SinCos2 r;
-#if defined(TARNWICK_HAVE_LIBMVEC)
-  const __m128d x = _mm_set_pd(b, a);
-  const __m128d s = _ZGVbN2v_sin(x);
-  const __m128d c = _ZGVbN2v_cos(x);
-  r.sinA = _mm_cvtsd_f64(s);
-  r.sinB = _mm_cvtsd_f64(_mm_unpackhi_pd(s, s));
-  r.cosA = _mm_cvtsd_f64(c);
-  r.cosB = _mm_cvtsd_f64(_mm_unpackhi_pd(c, c));
-#else
-  r.sinA = std::sin(a);
-  r.cosA = std::cos(a);
-  r.sinB = std::sin(b);
-  r.cosB = std::cos(b);
-#endif
-  return r;
-}
 
 // The conversions of this file use the full double value of pi (the
 // projection uses a shorter one; see pro_coordinate_system.cpp).
@@ -105,7 +74,7 @@ void CGeoCoordinateSystem::LonLat2ECI(double lon, double lat, double h, double& 
                                       double& Z, const CGeoCoordinateSystem& cs) {
   const double lambda = lon * kDegToRad;
   const double phi = lat * kDegToRad;
-  const SinCos2 t = SinCosOf(lambda, phi);
+  const platform::SinCos2 t = platform::SinCosOf(lambda, phi);
   // The surface normal; of unit length already (cos^2 + sin^2), to within
   // rounding that a normalisation would only move by an ulp.
   const Vec3 n{t.cosB * t.cosA, t.cosB * t.sinA, t.sinB};

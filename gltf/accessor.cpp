@@ -14,10 +14,10 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/mbcs.h"
 #include "gltf/members.h"
 #include "gltf/model_links.h"
 #include "gltf/names.h"
-#include "platform/platform.h"
 #include "tarnwick/gltf.h"
 #include "tarnwick/json.h"
 
@@ -273,7 +273,7 @@ bool CglTFAccessor::Load(const CMyJsonObj* json) {
   const CMyJsonValue* type = gltf::Member(json, "type");
   if (type == nullptr || !type->IsStr()) return false;
   int code = 0;
-  while (code < kTypeCount && platform::CompareNoCase(type->ValueStr(), kTypeNames[code]) != 0) {
+  while (code < kTypeCount && mbcs::CompareNoCase(type->ValueStr(), kTypeNames[code]) != 0) {
     ++code;
   }
   if (code == kTypeCount) return false;

@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "core/mbcs.h"
 
 namespace TarnwickLib {
 namespace gltf {
 
 bool SameName(const char* a, const char* b) {
-  return platform::CompareNoCase(a ? a : "", b ? b : "") == 0;
+  return mbcs::CompareNoCase(a ? a : "", b ? b : "") == 0;
 }
 
 std::string NameIndex::Fold(const char* name) {
   std::string folded(name ? name : "");
-  if (!folded.empty()) platform::MakeLower(&folded[0], static_cast<int>(folded.size()));
+  if (!folded.empty()) mbcs::MakeLower(&folded[0], static_cast<int>(folded.size()));
   return folded;
 }
 

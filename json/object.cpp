@@ -3,12 +3,12 @@
 #include <memory>
 #include <new>
 
+#include "core/mbcs.h"
 #include "core/string_access.h"
 #include "json/reader.h"
 #include "json/record.h"
 #include "json/tree.h"
 #include "json/writer.h"
-#include "platform/platform.h"
 
 namespace TarnwickLib {
 
@@ -36,7 +36,7 @@ int FindMember(const CMyJsonObjRecord* object, const char* segment, std::size_t 
 // The first backslash of `path` that is a character of its own (never the
 // trail byte of a double-byte character), or the terminating NUL.
 const char* FindSeparator(const char* path) {
-  while (*path != '\0' && *path != '\\') path += platform::CharLength(path);
+  while (*path != '\0' && *path != '\\') path += mbcs::CharLength(path);
   return path;
 }
 

@@ -30,10 +30,10 @@
 #include <string>
 #include <vector>
 
+#include "core/mbcs.h"
 #include "core/string_access.h"
 #include "json/number_read.h"
 #include "json/tree.h"
-#include "platform/platform.h"
 
 namespace TarnwickLib {
 namespace json {
@@ -76,7 +76,7 @@ bool EndsToken(char c) { return c == ',' || c == ']' || c == '}' || IsBlank(c); 
 
 // Length of the character at p, a NUL-terminated text (never past the NUL).
 int CharLength(const char* p) {
-  return static_cast<unsigned char>(*p) < 0x80 ? 1 : platform::CharLength(p);
+  return static_cast<unsigned char>(*p) < 0x80 ? 1 : mbcs::CharLength(p);
 }
 
 // A number token at p (after blanks). Fails when the text ends inside it;

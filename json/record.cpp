@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/string_access.h"
+#include "platform/platform.h"
 
 namespace TarnwickLib {
 namespace json {
@@ -14,10 +15,7 @@ namespace {
 
 // The handle in an arena whose destructor ran last on this thread. Plain
 // data, valid for the whole life of the thread: nothing to flush at exit.
-#if defined(__ELF__)
-__attribute__((tls_model("initial-exec")))
-#endif
-thread_local const void* t_destroyedInArena = nullptr;
+TARNWICK_FAST_THREAD_LOCAL const void* t_destroyedInArena = nullptr;
 
 void NoteDestroyed(const void* handle, unsigned char home) noexcept {
   t_destroyedInArena = home == kHomeArena ? handle : nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "core/mbcs.h"
 #include "platform/platform.h"
 
 namespace TarnwickLib {
@@ -203,7 +204,7 @@ bool CPackageReadWrite::WriteString(CString text) {
   const int length = text.GetLength();
   if (length >= INT_MAX) return false;  // n would not fit its 4 bytes
   std::string copy(static_cast<const char*>(text), static_cast<std::size_t>(length) + 1);
-  platform::Reverse(&copy[0], static_cast<int>(LengthToNul(copy.data(), length)));
+  mbcs::Reverse(&copy[0], static_cast<int>(LengthToNul(copy.data(), length)));
   WriteValue9(kNarrowFlag);
   WriteValue5(length + 1);
   Write(copy.data(), copy.size());
@@ -223,7 +224,7 @@ bool CPackageReadWrite::ReadString(CString& text) {
   if (Read(bytes.get(), static_cast<std::size_t>(n)) != static_cast<std::size_t>(n)) return false;
   std::string reversed;
   if (!DecodeReversedText(flag, bytes.get(), static_cast<std::size_t>(n), &reversed)) return false;
-  platform::Reverse(&reversed[0], static_cast<int>(reversed.size()));
+  mbcs::Reverse(&reversed[0], static_cast<int>(reversed.size()));
   text = CString(reversed.data(), static_cast<int>(reversed.size()));
   return true;
 }

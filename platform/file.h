@@ -1,16 +1,15 @@
 // The file class under the package stream: a file opened for reading, or
 // created empty for reading and writing, read and written at the current
 // position. Every operation the operating system refuses throws FileError
-// carrying the C library's error number; only Open reports failure through
-// its result. Reads report how many bytes they got (short only at the end of
-// the file).
+// (tarnwick/package.h) carrying the C library's error number, EBADF for any
+// operation on a closed file; only Open reports failure through its result.
+// Reads report how many bytes they got (short only at the end of the file).
 #ifndef TARNWICK_PLATFORM_FILE_H_
 #define TARNWICK_PLATFORM_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
-
-#include "tarnwick/package.h"  // FileError is part of the public interface
+#include <memory>
 
 namespace TarnwickLib {
 namespace platform {
@@ -22,7 +21,7 @@ class File {
     kCreateReadWrite  // created (or truncated to) empty, reading and writing
   };
 
-  File() = default;
+  File();
   ~File();  // closes the file if open
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -31,7 +30,7 @@ class File {
   // false, leaving the object closed, when the file cannot be opened or is a
   // directory. REQUIRES: the object is closed.
   bool Open(const char* path, Mode mode);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != nullptr; }
   // Closes the file; does nothing when it is closed.
   void Close();
 
@@ -51,8 +50,19 @@ class File {
   void SetLength(std::uint64_t length);
 
  private:
-  int fd_ = -1;
+  // The open file of the operating system: an owner of its descriptor or
+  // handle that closes it on destruction, one type per system.
+  class Handle;
+  // The handle of an open file; throws FileError (EBADF) when it is closed.
+  const Handle& Opened(const char* operation) const;
+
+  std::unique_ptr<Handle> handle_;
 };
+
+// Throws the FileError of a refused operation: the operation's name and the
+// C library's error number, with the C library's text for that number.
+// Every system's file class reports its errors through this one helper.
+[[noreturn]] void ThrowFileError(const char* operation, int errorNumber);
 
 }  // namespace platform
 }  // namespace TarnwickLib

@@ -1,16 +1,14 @@
-// The platform contract: everything the rest of the library may use of the
-// operating system, and nothing more. One implementation per operating system
-// lives beside this header (posix/ now, windows/ later); CMake picks one.
+// The platform contract: every service of the operating system, its run-time
+// library and the compiler's system-specific extensions that the rest of the
+// library uses, and none of the library's own algorithms (the multibyte text
+// functions over the code page set here are in core/mbcs.h). One
+// implementation per operating system lives beside this header (posix/,
+// windows/); CMake picks one. The files directly in platform/ hold the
+// layer's own state and helpers, the same on every system: the code page
+// setting, the debug-output sink, the file error. The file class has its own
+// header (file.h), and so has the C library's vector math (vector_math.h).
 // Nothing outside platform/ includes an operating-system header or tests an
 // operating-system macro.
-//
-// Text functions work on the process's ANSI code page (see
-// TarnwickLib::SetAnsiCodePage in the public core header): GBK (936), where a
-// lead byte 0x81..0xFE followed by a trail byte 0x40..0x7E or 0x80..0xFE is one
-// character, or UTF-8 (65001), where a well-formed sequence is one character.
-// A byte that does not start a complete character of the code page counts as a
-// one-byte character, so the walk never stops early and never passes a NUL.
-// Only ASCII letters change case.
 #ifndef TARNWICK_PLATFORM_PLATFORM_H_
 #define TARNWICK_PLATFORM_PLATFORM_H_
 
@@ -31,48 +29,6 @@ int AnsiCodePage();
 // the layer does not support.
 bool SetAnsiCodePage(int codePage);
 
-// ---- Multibyte characters -----------------------------------------------------
-
-// Byte length (1 to 4) of the character that starts at p, looking at no more
-// than `avail` bytes. A NUL is a one-byte character. REQUIRES: avail >= 1.
-int CharLength(const char* p, std::size_t avail);
-// The same for NUL-terminated text: never looks past the terminator.
-int CharLength(const char* p);
-// True when b can start a double-byte character of GBK. Always false in UTF-8.
-bool IsGbkLead(unsigned char b);
-bool IsGbkTrail(unsigned char b);
-
-// Three-way comparisons of NUL-terminated text. Compare orders by byte values
-// (which is the order of character codes in GBK and UTF-8). CompareNoCase folds
-// ASCII letters that stand alone as characters, never a trail byte.
-int Compare(const char* a, const char* b);
-int CompareNoCase(const char* a, const char* b);
-// Collation of the library's locale: the "C" order, the same as Compare.
-int Collate(const char* a, const char* b);
-int CollateNoCase(const char* a, const char* b);
-
-// Character search in the `len` bytes at s (NULs inside count as characters).
-// A multibyte character never matches a single byte. -1 when absent.
-int FindChar(const char* s, int len, char ch);
-int FindLastChar(const char* s, int len, char ch);
-// First occurrence of NUL-terminated `sub` starting at a character boundary of
-// the NUL-terminated text s; -1 when absent. An empty sub matches at 0.
-int FindSubstring(const char* s, const char* sub);
-// Length of the longest prefix of NUL-terminated s made of characters that are
-// (SpanIncluding) or are not (SpanExcluding) characters of NUL-terminated set.
-int SpanIncluding(const char* s, const char* set);
-int SpanExcluding(const char* s, const char* set);
-// True when the character at p (of length charLen) is one of set's characters.
-bool CharInSet(const char* p, int charLen, const char* set);
-// In-place case change of the `len` bytes at s, multibyte-aware.
-void MakeUpper(char* s, int len);
-void MakeLower(char* s, int len);
-// Reverses the characters of the `len` bytes at s; a multibyte character keeps
-// its bytes in order.
-void Reverse(char* s, int len);
-// The white-space test of the run-time library: ASCII space, \t \n \v \f \r.
-bool IsSpace(const char* p, int charLen);
-
 // ---- Conversions ----------------------------------------------------------------
 
 enum class Encoding {
@@ -90,17 +46,63 @@ enum class Encoding {
 std::size_t Convert(Encoding from, Encoding to, const void* in, std::size_t inBytes, void* out,
                     std::size_t outBytes);
 
-// ANSI <-> OEM code page, in place. For 936 and 65001 both pages are the same.
+// ANSI <-> OEM code page, in place. For 936 and 65001 both pages are the same
+// on every system, so the text stays as it is; another pair of pages would be
+// mapped here.
 void AnsiToOem(char* s, int len);
 void OemToAnsi(char* s, int len);
 
 // ---- Atomics ----------------------------------------------------------------------
 
-// Interlocked operations on a 32-bit field; return the new value.
-std::int32_t AtomicIncrement(std::int32_t* p);
-std::int32_t AtomicDecrement(std::int32_t* p);
-std::int32_t AtomicLoad(const std::int32_t* p);
-void AtomicStore(std::int32_t* p, std::int32_t v);
+// Interlocked operations on a plain 32-bit field (the string header's
+// reference count, which the public header declares as an int); the changes
+// return the new value. Inline, so that a string copy is one locked increment.
+// The compiler's atomic built-ins are the only way to act atomically on a
+// field that is not a std::atomic; g++ and clang have them on every system
+// the library builds for (MinGW-w64 on Windows), where they compile to the
+// same instructions as the interlocked functions.
+#if !defined(__GNUC__)
+#error "the platform layer's atomics need the GCC or Clang atomic built-ins"
+#endif
+inline std::int32_t AtomicIncrement(std::int32_t* p) {
+  return __atomic_add_fetch(p, 1, __ATOMIC_ACQ_REL);
+}
+inline std::int32_t AtomicDecrement(std::int32_t* p) {
+  return __atomic_sub_fetch(p, 1, __ATOMIC_ACQ_REL);
+}
+inline std::int32_t AtomicLoad(const std::int32_t* p) {
+  return __atomic_load_n(p, __ATOMIC_ACQUIRE);
+}
+inline void AtomicStore(std::int32_t* p, std::int32_t v) {
+  __atomic_store_n(p, v, __ATOMIC_RELEASE);
+}
+
+// ---- Thread-local storage ----------------------------------------------------------
+
+// TARNWICK_FAST_THREAD_LOCAL declares a thread_local variable of plain data
+// with the fastest access model the binary format has: on ELF the
+// initial-exec model, one load from the thread pointer, which costs a library
+// loaded at run time a slot of the static TLS block (keep such variables to a
+// pointer or two). Elsewhere it is a plain thread_local.
+//
+// TARNWICK_TLS_USABLE_IN_DESTRUCTORS is 1 where the destructors of
+// thread_local objects run at thread exit while the thread's thread-local
+// variables still hold their values, so that such a destructor can flush a
+// per-thread cache. It is 0 on Windows: there the compiler emulates
+// thread-local storage, and the emulation releases a thread's variables
+// before the destructors of its thread_local objects run (MinGW-w64 with
+// winpthreads), so a destructor finds every thread_local variable created
+// anew, and the storage of the object being destroyed may already be freed.
+#if defined(__ELF__)
+#define TARNWICK_FAST_THREAD_LOCAL __attribute__((tls_model("initial-exec"))) thread_local
+#else
+#define TARNWICK_FAST_THREAD_LOCAL thread_local
+#endif
+#if defined(_WIN32)
+#define TARNWICK_TLS_USABLE_IN_DESTRUCTORS 0
+#else
+#define TARNWICK_TLS_USABLE_IN_DESTRUCTORS 1
+#endif
 
 // ---- Lock -------------------------------------------------------------------------
 

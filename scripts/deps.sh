@@ -1,7 +1,9 @@
 #!/bin/bash
 # Installs the Debian packages that building and testing Tarnwick needs, where
 # they are missing, and any further packages named as arguments (a check's own
-# needs). Safe to run again; does nothing when all are present.
+# needs). A package of another architecture is named as package:arch (for
+# instance wine32:i386); that architecture is added to dpkg first. Safe to run
+# again; does nothing when all are present.
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
@@ -9,6 +11,7 @@ packages=(
   libgeographiclib-dev                   # geodesy oracle in the tests
   libcli11-dev                           # the tarnwick command-line tool
   nlohmann-json3-dev                     # interchange files (glTF, 3D Tiles tables)
+  libdraco-dev libmeshoptimizer-dev      # compressed glTF 2.0 geometry on import
   libbenchmark-dev                       # bench/
   locales                                # localedef sources: the comma-locale tests
   python3-dev python3-pybind11 python3-numpy python3-pytest   # the Python module
@@ -22,6 +25,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  for p in "${missing[@]}"; do
+    case $p in
+      *:*)
+        arch=${p##*:}
+        [ "$arch" = "$(dpkg --print-architecture)" ] ||
+          dpkg --print-foreign-architectures | grep -qx "$arch" || $SUDO dpkg --add-architecture "$arch"
+        ;;
+    esac
+  done
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

@@ -12,27 +12,23 @@ export DEBIAN_FRONTEND=noninteractive
 seconds=${FUZZ_SECONDS:-60}
 build=build-fuzz
 
-need=()
-command -v clang++ >/dev/null || need+=(clang)
-dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed" ||
-  need+=(libclang-rt-14-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+# libFuzzer and the sanitizer run-times of the clang that Debian installs.
+bash scripts/deps.sh clang libclang-rt-14-dev
 
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS=OFF \
   -DTARNWICK_SANITIZE=address,undefined -DTARNWICK_BUILD_FUZZ=ON \
   -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_EXAMPLES=OFF -DTARNWICK_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_string fuzz_package fuzz_json fuzz_model fuzz_interchange
+cmake --build "$build" -j"$(nproc)"
+# The targets are the ones fuzz/CMakeLists.txt lists, which it writes down
+# for this script.
+mapfile -t targets <"$build/fuzz/targets.txt"
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/fuzz/targets.txt"; exit 1; }
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=()
-for target in fuzz_string fuzz_package fuzz_json fuzz_model fuzz_interchange; do
+for target in "${targets[@]}"; do
   # The run grows a scratch copy of the seeds, never the committed corpus.
   work="$build/corpus/$target"
   artifacts="$build/artifacts/$target"

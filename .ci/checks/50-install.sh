@@ -6,15 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$(pwd)
 export DEBIAN_FRONTEND=noninteractive
-packages=(cmake g++ make pkg-config binutils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash scripts/deps.sh binutils
 
 jobs=$(nproc)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-install.XXXXXX")
@@ -69,9 +61,7 @@ done
 for f in TarnwickConfig.cmake TarnwickConfigVersion.cmake TarnwickTargets.cmake; do
   [ -f "$libdir/cmake/Tarnwick/$f" ] || fail "$f not installed"
 done
-if [ -f "$src/tools/CMakeLists.txt" ]; then
-  [ -x "$prefix/bin/tarnwick" ] || fail "the tarnwick tool is not installed"
-fi
+[ -x "$prefix/bin/tarnwick" ] || fail "the tarnwick tool is not installed"
 if grep -rl "$work/shared/build" "$prefix" >/dev/null 2>&1; then
   fail "installed files name the build tree: $(grep -rl "$work/shared/build" "$prefix")"
 fi

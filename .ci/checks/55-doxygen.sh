@@ -6,13 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export DEBIAN_FRONTEND=noninteractive
-for p in doxygen mawk; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    apt-get update -qq
-    apt-get install -y -qq doxygen mawk >/dev/null
-    break
-  fi
-done
+bash scripts/deps.sh doxygen mawk
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-doxygen.XXXXXX")
 trap 'rm -rf "$out"' EXIT

@@ -12,17 +12,7 @@ src=$(pwd)
 export DEBIAN_FRONTEND=noninteractive
 
 # ---- Packages ------------------------------------------------------------------
-packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix googletest wine wine32 locales)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash scripts/deps.sh g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix wine wine32:i386 locales
 
 jobs=$(nproc)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-windows.XXXXXX")

@@ -87,7 +87,9 @@ class Lock;
 // blocks, to fetch 16 from the pool's free list or to give 16 back (and a block
 // freed last is handed out next on the thread that freed it). A thread's
 // blocks go back to the pool when it ends; FreeAll makes every thread drop
-// the blocks it kept.
+// the blocks it kept. On Windows, where a thread cannot give its blocks back
+// as it ends, the scratch pools keep no per-thread blocks and lock as a
+// host's allocator does.
 class TARNWICK_API CHCFixedAlloc {
  public:
   // A block size below a pointer's size (8 bytes on 64-bit systems, 4 on

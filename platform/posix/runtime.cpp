@@ -1,5 +1,5 @@
-// Run-time services: atomics, the lock, the debug-output sink, system strings
-// and the public code-page setting.
+// Run-time services over POSIX and the C library: the lock, the debugger
+// output and the system strings.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +12,6 @@
 
 namespace TarnwickLib {
 namespace platform {
-
-std::int32_t AtomicIncrement(std::int32_t* p) { return __atomic_add_fetch(p, 1, __ATOMIC_ACQ_REL); }
-std::int32_t AtomicDecrement(std::int32_t* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_ACQ_REL); }
-std::int32_t AtomicLoad(const std::int32_t* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }
-void AtomicStore(std::int32_t* p, std::int32_t v) { __atomic_store_n(p, v, __ATOMIC_RELEASE); }
 
 static_assert(sizeof(std::mutex) <= 64, "Lock storage too small for std::mutex");
 static_assert(alignof(std::mutex) <= 8, "Lock storage under-aligned for std::mutex");
@@ -53,10 +48,6 @@ void SystemDebugOutput(const char* text, void*) {
 }
 
 }  // namespace platform
-
-bool SetAnsiCodePage(int codePage) { return platform::SetAnsiCodePage(codePage); }
-int GetAnsiCodePage() { return platform::AnsiCodePage(); }
-
 
 // A system string is one malloc block: a 32-bit byte length, the wide
 // characters, and a wide NUL. The handle points at the first character.

@@ -161,6 +161,14 @@ std::string EncodeMultiByte(unsigned int page, const std::wstring& w) {
 
 // ---- Handing out whole characters --------------------------------------------------
 
+// The longest prefix of UTF-8 bytes within `room` bytes that ends on a
+// character boundary. REQUIRES: room is less than the byte count.
+std::size_t WholeUtf8(const char* bytes, std::size_t room) {
+  std::size_t cut = room;
+  while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
 // The longest prefix of the `total` encoded bytes that fits into `room`
 // bytes without splitting a character, as iconv stops before the character
 // that does not fit.
@@ -177,15 +185,17 @@ std::size_t WholeCharacters(Encoding to, const char* bytes, std::size_t total, s
       }
       return cut;
     }
-    case Encoding::kUtf8: {
-      std::size_t cut = room;
-      while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
-      return cut;
-    }
+    case Encoding::kUtf8:
+      return WholeUtf8(bytes, room);
     case Encoding::kAnsi: {
+      // The bytes come from WideCharToMultiByte, so every lead byte of a
+      // double-byte page is followed by its trail byte.
+      const unsigned int page = WindowsAnsiCodePage();
+      if (page == CP_UTF8) return WholeUtf8(bytes, room);
       std::size_t cut = 0;
       while (cut < total) {
-        const std::size_t next = cut + static_cast<std::size_t>(CharLength(bytes + cut, total - cut));
+        const bool lead = IsDBCSLeadByteEx(page, static_cast<BYTE>(bytes[cut])) != FALSE;
+        const std::size_t next = cut + (lead && cut + 1 < total ? 2 : 1);
         if (next > room) break;
         cut = next;
       }

@@ -1,17 +1,11 @@
 // The file class over the Win32 file API.
-//
-// The handle is kept in the class's int slot: kernel handles have 32
-// significant bits on every Windows (the system truncates and sign-extends
-// them itself between 32- and 64-bit processes), and INVALID_HANDLE_VALUE is
-// -1, the slot's "closed" value.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <string>
-#include <system_error>
+#include <new>
 #include <vector>
 
 #include "platform/file.h"
@@ -21,19 +15,24 @@
 namespace TarnwickLib {
 namespace platform {
 
+// Owns one open kernel file handle and closes it on destruction.
+class File::Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() { CloseHandle(h_); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+
+ private:
+  const HANDLE h_;
+};
+
 namespace {
 
 // One ReadFile or WriteFile call moves at most this many bytes (the calls
 // count in DWORD); the loops do the rest.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
-
-// Every refusal of the operating system becomes a FileError here, named after
-// the operation that failed, with the C library's error number.
-[[noreturn]] void ThrowFileError(const char* operation, int errorNumber) {
-  const std::string message =
-      std::string(operation) + ": " + std::generic_category().message(errorNumber);
-  throw FileError(errorNumber, message.c_str());
-}
 
 // The C library's number for a Win32 error of an operation on an open file.
 // ERROR_ACCESS_DENIED there means the handle was not opened for that access
@@ -67,15 +66,6 @@ int ErrorNumberOf(DWORD error) {
   ThrowFileError(operation, ErrorNumberOf(GetLastError()));
 }
 
-HANDLE ToHandle(int slot) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(slot)); }
-int ToSlot(HANDLE h) { return static_cast<int>(reinterpret_cast<std::intptr_t>(h)); }
-
-// Operations on a closed file fail as the C library fails them.
-HANDLE OpenHandle(int slot, const char* operation) {
-  if (slot < 0) ThrowFileError(operation, EBADF);
-  return ToHandle(slot);
-}
-
 std::uint64_t Seek(HANDLE h, std::int64_t offset, DWORD method) {
   LARGE_INTEGER to;
   to.QuadPart = offset;
@@ -102,32 +92,34 @@ HANDLE CreateByName(const char* path, DWORD access, DWORD creation) {
 
 }  // namespace
 
-File::~File() { Close(); }
+File::File() = default;
+File::~File() = default;
+
+const File::Handle& File::Opened(const char* operation) const {
+  if (!handle_) ThrowFileError(operation, EBADF);
+  return *handle_;
+}
 
 bool File::Open(const char* path, Mode mode) {
-  if (fd_ >= 0 || path == nullptr) return false;
+  if (handle_ || path == nullptr) return false;
   const bool create = mode == Mode::kCreateReadWrite;
   // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS, so it is
   // refused here as on the other platforms.
   const HANDLE h = CreateByName(path, create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                                 create ? CREATE_ALWAYS : OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) return false;
-  if (ToSlot(h) < 0) {  // never a kernel handle; refuse rather than lose it
+  handle_.reset(new (std::nothrow) Handle(h));
+  if (!handle_) {
     CloseHandle(h);
     return false;
   }
-  fd_ = ToSlot(h);
   return true;
 }
 
-void File::Close() {
-  if (fd_ < 0) return;
-  CloseHandle(ToHandle(fd_));
-  fd_ = -1;
-}
+void File::Close() { handle_.reset(); }
 
 std::size_t File::Read(void* data, std::size_t size) {
-  const HANDLE h = OpenHandle(fd_, "read");
+  const HANDLE h = Opened("read").get();
   char* out = static_cast<char*>(data);
   std::size_t done = 0;
   while (done < size) {
@@ -145,7 +137,7 @@ std::size_t File::Read(void* data, std::size_t size) {
 }
 
 void File::Write(const void* data, std::size_t size) {
-  const HANDLE h = OpenHandle(fd_, "write");
+  const HANDLE h = Opened("write").get();
   const char* in = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
@@ -158,20 +150,20 @@ void File::Write(const void* data, std::size_t size) {
   }
 }
 
-std::uint64_t File::SeekToBegin() { return Seek(OpenHandle(fd_, "seek"), 0, FILE_BEGIN); }
+std::uint64_t File::SeekToBegin() { return Seek(Opened("seek").get(), 0, FILE_BEGIN); }
 
-std::uint64_t File::Position() const { return Seek(OpenHandle(fd_, "seek"), 0, FILE_CURRENT); }
+std::uint64_t File::Position() const { return Seek(Opened("seek").get(), 0, FILE_CURRENT); }
 
 std::uint64_t File::Length() const {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(OpenHandle(fd_, "stat"), &size)) ThrowLastError("stat");
+  if (!GetFileSizeEx(Opened("stat").get(), &size)) ThrowLastError("stat");
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 // SetEndOfFile cuts or extends the file at the position, so the position
 // moves there and back.
 void File::SetLength(std::uint64_t length) {
-  const HANDLE h = OpenHandle(fd_, "truncate");
+  const HANDLE h = Opened("truncate").get();
   if (length > static_cast<std::uint64_t>(INT64_MAX)) ThrowFileError("truncate", EFBIG);
   const std::uint64_t position = Seek(h, 0, FILE_CURRENT);
   Seek(h, static_cast<std::int64_t>(length), FILE_BEGIN);

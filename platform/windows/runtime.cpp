@@ -1,5 +1,5 @@
-// Run-time services over Win32: interlocked operations, the critical section,
-// the debugger output, OLE system strings and the public code-page setting.
+// Run-time services over Win32: the critical section, the debugger output and
+// the OLE system strings.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -14,28 +14,6 @@
 
 namespace TarnwickLib {
 namespace platform {
-
-// ---- Interlocked operations ---------------------------------------------------
-
-static_assert(sizeof(LONG) == sizeof(std::int32_t), "LONG is the 32-bit interlocked type");
-
-namespace {
-inline volatile LONG* AsLong(std::int32_t* p) { return reinterpret_cast<volatile LONG*>(p); }
-}  // namespace
-
-std::int32_t AtomicIncrement(std::int32_t* p) { return InterlockedIncrement(AsLong(p)); }
-std::int32_t AtomicDecrement(std::int32_t* p) { return InterlockedDecrement(AsLong(p)); }
-
-// An aligned 32-bit read is atomic on every Windows processor; the barrier
-// after it gives the acquire order. An interlocked compare-exchange would do
-// as well but writes the cell, which a read must not (it may be constant).
-std::int32_t AtomicLoad(const std::int32_t* p) {
-  const std::int32_t v = *reinterpret_cast<const volatile LONG*>(p);
-  MemoryBarrier();
-  return v;
-}
-
-void AtomicStore(std::int32_t* p, std::int32_t v) { InterlockedExchange(AsLong(p), v); }
 
 // ---- Critical section -------------------------------------------------------------
 
@@ -60,10 +38,6 @@ void Lock::Leave() { LeaveCriticalSection(Section(storage_)); }
 void SystemDebugOutput(const char* text, void*) { OutputDebugStringA(text); }
 
 }  // namespace platform
-
-bool SetAnsiCodePage(int codePage) { return platform::SetAnsiCodePage(codePage); }
-int GetAnsiCodePage() { return platform::AnsiCodePage(); }
-
 
 // ---- System strings ------------------------------------------------------------------
 //

@@ -134,4 +134,24 @@ TEST(FixedAlloc, AThreadsCachedScratchBlocksGoBackWhenItEnds) {
   EXPECT_GE(again, 16) << "of the " << n << " blocks the ended thread held";
 }
 
+// A block a thread freed and kept for itself is back in its pool once the
+// thread has ended: the pool hands it out next, to any thread. (On Windows
+// the thread's exit could not flush what it kept, and every block a thread
+// held stayed out of its pool for good.)
+TEST(FixedAlloc, BlocksOfAnEndedThreadReturnToTheScratchPool) {
+  for (CHCFixedAlloc* pool : {TarnwickLib::_TempDataStr64(), TarnwickLib::_TempDataStr512()}) {
+    void* freed = nullptr;
+    std::thread([&] {
+      freed = pool->Alloc();
+      pool->Free(freed);
+    }).join();
+    void* next = nullptr;
+    std::thread([&] {
+      next = pool->Alloc();
+      pool->Free(next);
+    }).join();
+    EXPECT_EQ(next, freed) << "pool of " << pool->GetAllocSize() << "-byte blocks";
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Regression tests: each guards a fault found in the string and conversion
 // layer (reads past a precision, aliasing, lost locks, conversions after the
 // thread's conversion cache is gone).
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -100,12 +101,14 @@ namespace {
 // thread-local or, at exit, static object whose destructor builds a string
 // from wide text). The cache's destructor closes its descriptors but a later
 // call still uses them.
+// The object keeps no state of its own: with emulated thread-local storage
+// (MinGW-w64) its storage may be freed before its destructor runs.
+std::atomic<int> g_lateLength{-1};
 struct ConvertsOnDestruction {
   ~ConvertsOnDestruction() {
     CHCString s(L"late");
-    result = Str(s);
+    g_lateLength = s.GetLength();
   }
-  std::string result;
   void Touch() {}
 };
 
@@ -116,7 +119,7 @@ TEST(ConvertRegression, ConversionFromThreadLocalDestructor) {
     CHCString warm(L"warm");  // ...which this first conversion builds
     (void)warm;
   }).join();
-  SUCCEED();
+  EXPECT_EQ(g_lateLength.load(), 4);
 }
 
 // F9: the far-pointer prefix F is skipped before every conversion: "%Ff" is

@@ -188,6 +188,46 @@ TEST_F(PackageFileTest, WritesToAReadOnlyStreamFail) {
   EXPECT_EQ(FileBytes(), (Bytes{1, 2, 3}));
 }
 
+// After Close the stream holds no file: every typed operation throws EBADF
+// with the failed operation's name, on every system, and raw blocks fail.
+TEST_F(PackageFileTest, EveryOperationOfAClosedStreamFails) {
+  Stream stream = OpenStream(true);
+  ASSERT_TRUE(stream);
+  ASSERT_TRUE(stream->WriteValue1(7));
+  ASSERT_TRUE(Tools()->Close(stream.get()));
+  int i = 0;
+  double d = 0;
+  CString text;
+  const struct {
+    const char* name;
+    std::function<void()> call;
+    const char* operation;
+  } cases[] = {
+      {"WriteValue1", [&] { stream->WriteValue1(1); }, "write"},
+      {"WriteString", [&] { stream->WriteString("abc"); }, "write"},
+      {"ReadValue1", [&] { stream->ReadValue1(&i); }, "read"},
+      {"ReadValue4", [&] { stream->ReadValue4(&d); }, "read"},
+      {"ReadString", [&] { stream->ReadString(text); }, "read"},
+      {"SeekToBegin", [&] { stream->SeekToBegin(); }, "seek"},
+      {"GetLength", [&] { stream->GetLength(); }, "stat"},
+      {"Truncate", [&] { stream->Truncate(); }, "truncate"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.name << " on a closed stream returned";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.ErrorNumber(), EBADF) << c.name;
+      EXPECT_EQ(std::string(e.what()).rfind(std::string(c.operation) + ": ", 0), 0u)
+          << c.name << ": " << e.what();
+    }
+  }
+  char byte = 0;
+  EXPECT_FALSE(stream->WriteData("x", 1));
+  EXPECT_FALSE(stream->ReadData(&byte, 1));
+  EXPECT_EQ(FileBytes(), (Bytes{7, 0, 0, 0}));
+}
+
 // A full disk, as the kernel's always-full device reports it.
 TEST_F(PackageFileTest, WritesToAFullDeviceFail) {
   Stream stream(Tools()->Open("/dev/full", true));

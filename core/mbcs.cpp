@@ -1,15 +1,14 @@
 // Multibyte text functions for the current ANSI code page.
-#include <atomic>
+#include "core/mbcs.h"
+
 #include <cstring>
 
 #include "platform/platform.h"
 
 namespace TarnwickLib {
-namespace platform {
+namespace mbcs {
 
 namespace {
-
-std::atomic<int> g_codePage{kCodePageGbk};
 
 inline bool IsUtf8Cont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -43,21 +42,13 @@ inline unsigned char FoldLower(unsigned char c) {
 
 }  // namespace
 
-int AnsiCodePage() { return g_codePage.load(std::memory_order_relaxed); }
-
-bool SetAnsiCodePage(int codePage) {
-  if (codePage != kCodePageGbk && codePage != kCodePageUtf8) return false;
-  g_codePage.store(codePage, std::memory_order_relaxed);
-  return true;
-}
-
 bool IsGbkLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 bool IsGbkTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
 
 int CharLength(const char* p, std::size_t avail) {
   const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
   if (u[0] < 0x80) return 1;
-  if (AnsiCodePage() == kCodePageUtf8) return Utf8Length(u, avail);
+  if (platform::AnsiCodePage() == platform::kCodePageUtf8) return Utf8Length(u, avail);
   return (IsGbkLead(u[0]) && avail >= 2 && IsGbkTrail(u[1])) ? 2 : 1;
 }
 
@@ -190,8 +181,5 @@ bool IsSpace(const char* p, int charLen) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-void AnsiToOem(char*, int) {}  // 936 and 65001 are their own OEM pages
-void OemToAnsi(char*, int) {}
-
-}  // namespace platform
+}  // namespace mbcs
 }  // namespace TarnwickLib
