@@ -62,6 +62,7 @@ int RunModelExport(const ModelExportOptions& options);
 struct TilesBuildOptions {
   std::vector<std::string> stems;
   std::vector<double> lon, lat, height;  // one value for all models, or one per model
+  std::vector<std::string> upAxis;       // "y" or "z", as lon; none: each model's own
   std::string ellipsoid = "WGS84";
   std::string output;
 };
