@@ -146,7 +146,8 @@ void AddTilesCommands(CLI::App& app, Action& action) {
   auto build = std::make_shared<TilesBuildOptions>();
   CLI::App* b = tiles->add_subcommand(
       "build", "Place stored models (STEM.json with STEM.bin) on the Earth as a tileset: OUT/tileset.json and "
-               "one .glb per model. A model whose one root node carries its origin to within 100 km of the "
+               "one .glb per model. A model whose one root node carries its origin to within " +
+                   std::to_string(static_cast<int>(kTilesNearSurface / 1000)) + " km of the "
                "ellipsoid's surface (an east-north-up matrix as the library writes, an imported tile's "
                "RTC_CENTER) stands there; --lon and --lat move it to the place given instead, upright, "
                "with a notice. Other models need --lon and --lat");

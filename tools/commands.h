@@ -67,6 +67,11 @@ struct TilesBuildOptions {
   std::string output;
 };
 int RunTilesBuild(const TilesBuildOptions& options);
+// How far from the ellipsoid's surface a model's root transform may carry its
+// origin and still be a place on the Earth (metres): far more than any height
+// or depth a model stands at, far less than the Earth's radius that a local
+// model's transform would have to reach to be taken for a place.
+const double kTilesNearSurface = 100e3;
 
 // `tiles upgrade`: a legacy tileset as 3D Tiles 1.1 with glTF 2.0 content.
 struct TilesUpgradeOptions {

@@ -16,7 +16,7 @@
 //
 // Place. A model is on the Earth already when its one scene root has a
 // transform (a matrix, or TRS such as the translation an import makes of
-// RTC_CENTER) that carries its origin to within kNearSurface of the
+// RTC_CENTER) that carries its origin to within kTilesNearSurface of the
 // ellipsoid's surface. Without --lon/--lat that transform is the tile's.
 // With them, the given place replaces the model's own: the model is moved
 // from the east-north-up frame at its own origin to the one at the given
@@ -51,12 +51,6 @@ using Json = nlohmann::ordered_json;
 using TarnwickLib::CGeoCoordinateSystem;
 using TarnwickLib::CglTFNode;
 using TarnwickLib::CHCGeoModel;
-
-// How far from the ellipsoid's surface a root transform may carry the
-// model's origin and still be a place on the Earth: far more than any height
-// or depth a model stands at, far less than the Earth's radius that a local
-// model's transform would have to reach to be taken for a place.
-const double kNearSurface = 100e3;
 
 struct ModelTile {
   std::string stem;
@@ -163,7 +157,7 @@ OwnPlace FindOwnPlace(const CHCGeoModel& model, const Matrix4& turn,
   // The root's transform seen from the tile's frame.
   Matrix4 t = Multiply4(Multiply4(turn, NodeTransform(*root)), InverseRigid4(turn));
   CGeoCoordinateSystem::ECI2LonLat(t[12], t[13], t[14], place.lon, place.lat, place.height, cs);
-  if (std::fabs(place.height) <= kNearSurface) {
+  if (std::fabs(place.height) <= kTilesNearSurface) {
     place.root = root;
     place.transform = t;
   }
@@ -214,6 +208,13 @@ ModelTile MakeModelTile(const TilesBuildOptions& o, std::size_t i, const CGeoCoo
                       "carries it to the Earth's surface");
     }
     tile.transform = own.transform;
+  }
+  for (double v : tile.transform) {
+    if (!std::isfinite(v)) {
+      throw ToolError(tile.stem +
+                      ": no east-north-up frame there (a point of the polar axis, "
+                      "where east and north have no direction, or not a number)");
+    }
   }
   std::string placedRoot = own.root != nullptr ? own.root->Name() : "";
   tile.box = ModelBox(model, placedRoot).Transformed(turn);

@@ -274,7 +274,12 @@ TEST_F(TilesBuild, RefusesWhatItCannotPlace) {
     std::string message;
   };
   std::string local = dir_ + "/local", demo = dir_ + "/demo", out = dir_ + "/bad";
-  std::string flat = dir_ + "/flat";
+  std::string flat = dir_ + "/flat", pole = dir_ + "/pole";
+  std::string gltf = std::regex_replace(ReadBytes(SourcePath("data/two_buffers.gltf")),
+                                        std::regex("\"center\": \\[[^\\]]*\\]"),
+                                        "\"center\": [0, 0, 6356752.314245]");
+  WriteBytes(pole + ".gltf", gltf);
+  ASSERT_EQ(0, RunTool({"model", "import", pole + ".gltf", "-o", pole}).status);
   const Case cases[] = {
       {{local}, 1, local + ": no place on Earth"},
       {{dir_ + "/absent"}, 1, "absent.json"},
@@ -290,6 +295,8 @@ TEST_F(TilesBuild, RefusesWhatItCannotPlace) {
        "--up-axis takes one value for all models or one per model (2)"},
       // A root matrix that keeps the model at the Earth's centre is no place.
       {{flat}, 1, flat + ": no place on Earth"},
+      // East and north at its own place are needed to move it.
+      {{pole, "--lon", "1", "--lat", "2"}, 1, pole + ": no east-north-up frame there"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"tiles", "build"};
