@@ -20,7 +20,8 @@ typedef void (CglTFPrimitiveAttributes::*GetEntry)(int, const char**, const char
 
 class Planner {
  public:
-  Planner(const CHCGeoModel& model, int version) : model_(model), version_(version) {}
+  Planner(const CHCGeoModel& model, int version, const ExportFixes* fixes)
+      : model_(model), version_(version), fixes_(fixes != nullptr ? *fixes : none_) {}
 
   Layout Run() {
     FindUses();
@@ -41,7 +42,10 @@ class Planner {
       const CglTFMesh* mesh = model_.constMeshes()->Item(m);
       for (int p = 0; p < mesh->Count(); ++p) {
         const CglTFPrimitive* primitive = mesh->Item(p);
-        if (*primitive->Indices() != '\0') MarkUse(primitive->Indices(), kIndices);
+        if (fixes_.leftOutPrimitives.count(std::make_pair(mesh, p)) != 0) continue;
+        const CglTFAccessor* indices = model_.constAccessors()->GetAccessor(primitive->Indices());
+        if (indices != nullptr && fixes_.indexCopies.count(indices) == 0)
+          MarkUse(primitive->Indices(), kIndices);
         for (const auto& attribute : AttributesOf(primitive->Attributes())) {
           MarkUse(attribute.second.c_str(), kAttribute);
         }
@@ -71,9 +75,27 @@ class Planner {
     std::map<std::pair<std::pair<const CglTFBufferView*, int>, long long>, int> groups;
     for (int i = 0; i < model_.constAccessors()->Count(); ++i) {
       const CglTFAccessor* a = model_.constAccessors()->Item(i);
+      if (fixes_.leftOut.count(a) != 0) continue;
       const CglTFBufferView* view = model_.constBufferViews()->GetBufferView(a->BufferView());
       int use = uses_.count(a) != 0 ? uses_[a] : kUnused;
       if (use == (kIndices | kAttribute)) use = kUnused;  // no one target fits both
+      OutAccessor out;
+      out.accessor = a;
+      out.componentType = a->DataComponentType();
+      out.elementBytes = ElementBytes(*a);
+      auto rewrite = fixes_.rewritten.find(a);
+      if (rewrite != fixes_.rewritten.end()) {
+        const AccessorRewrite& r = rewrite->second;
+        out.view = NewView(view, use, 0, static_cast<long long>(r.bytes.size()));
+        layout_.views.back().bytes = &r.bytes;
+        if (use == kAttribute) layout_.views.back().elementBytes = r.elementBytes;
+        out.componentType = r.componentType;
+        out.elementBytes = r.elementBytes;
+        out.columnBytes = r.columnBytes;
+        out.offset = -1;  // placed at the start of its view
+        layout_.accessors.push_back(out);
+        continue;
+      }
       long long element = ElementBytes(*a);
       long long size = element * a->DataCount();
       bool aligned = a->ByteOffset() % std::max(1, ComponentBytes(a->DataComponentType())) == 0;
@@ -102,13 +124,25 @@ class Planner {
         if (use == kAttribute)
           layout_.views[static_cast<std::size_t>(index)].elementBytes = element;
       }
-      OutAccessor out;
-      out.accessor = a;
       out.view = index;
       layout_.accessors.push_back(out);
     }
+    for (const auto& copy : fixes_.indexCopies) {
+      OutAccessor out;
+      out.accessor = copy.first;
+      out.componentType = copy.second.componentType;
+      out.elementBytes = copy.second.elementBytes;
+      out.indexCopy = true;
+      out.view = NewView(model_.constBufferViews()->GetBufferView(copy.first->BufferView()),
+                         kIndices, 0, static_cast<long long>(copy.second.bytes.size()));
+      layout_.views.back().bytes = &copy.second.bytes;
+      out.offset = -1;
+      layout_.accessors.push_back(out);
+    }
     for (OutAccessor& a : layout_.accessors) {
-      a.offset = a.accessor->ByteOffset() - layout_.views[static_cast<std::size_t>(a.view)].lo;
+      a.offset = a.offset < 0 ? 0
+                              : a.accessor->ByteOffset() -
+                                    layout_.views[static_cast<std::size_t>(a.view)].lo;
     }
   }
 
@@ -140,7 +174,8 @@ class Planner {
     for (OutView& v : layout_.views) {
       body.resize((body.size() + 3) / 4 * 4, '\0');
       v.offset = static_cast<long long>(body.size());
-      const char* bytes = static_cast<const char*>(v.source->Data()) + v.lo;
+      const char* bytes = v.bytes != nullptr ? v.bytes->data()
+                                             : static_cast<const char*>(v.source->Data()) + v.lo;
       if (v.stride == 0) {
         body.append(bytes, static_cast<std::size_t>(v.hi - v.lo));
       } else {
@@ -156,6 +191,8 @@ class Planner {
 
   const CHCGeoModel& model_;
   int version_;
+  const ExportFixes none_;
+  const ExportFixes& fixes_;
   std::map<const CglTFAccessor*, int> uses_;
   std::set<std::string> usedNames_;
   Layout layout_;
@@ -202,6 +239,8 @@ std::vector<std::pair<std::string, std::string>> AttributesOf(const CglTFPrimiti
   return out;
 }
 
-Layout LayOut(const CHCGeoModel& model, int version) { return Planner(model, version).Run(); }
+Layout LayOut(const CHCGeoModel& model, int version, const ExportFixes* fixes) {
+  return Planner(model, version, fixes).Run();
+}
 
 }  // namespace tarnwick_interchange

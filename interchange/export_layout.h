@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "interchange/export_fixes.h"
 #include "tarnwick/gltf.h"
 
 namespace tarnwick_interchange {
@@ -28,6 +29,7 @@ enum AccessorUse { kUnused = 0, kIndices = 1, kAttribute = 2 };
 struct OutView {
   std::string name;
   const TarnwickLib::CglTFBufferView* source = nullptr;
+  const std::string* bytes = nullptr;  // a rewritten accessor's, instead of the source's
   long long lo = 0, hi = 0;  // the bytes of the source view it holds
   long long offset = 0;      // where they go in the exported buffer
   long long length = 0;      // how many bytes they take there
@@ -43,6 +45,10 @@ struct OutAccessor {
   const TarnwickLib::CglTFAccessor* accessor = nullptr;
   int view = 0;          // index into the views
   long long offset = 0;  // byteOffset in that view
+  int componentType = 0;  // as written
+  long long elementBytes = 0;  // as written
+  long long columnBytes = 0;   // matrices with padded columns: one column and its padding
+  bool indexCopy = false;      // the copy of an accessor that primitives use as indices
 };
 
 // Every attribute of a primitive as (semantic, accessor id), named as the
@@ -53,12 +59,15 @@ std::vector<std::pair<std::string, std::string>> AttributesOf(
 
 struct Layout {
   std::vector<OutView> views;
-  std::vector<OutAccessor> accessors;  // in the model's order
+  // In the model's order, without those left out; then the index copies.
+  std::vector<OutAccessor> accessors;
   std::string body;                    // the exported buffer, a multiple of 4 bytes
 };
 
-// Lays out `model` for glTF `version` 1 or 2.
-Layout LayOut(const TarnwickLib::CHCGeoModel& model, int version);
+// Lays out `model` for glTF `version` 1 or 2, with `fixes` (nullable)
+// applied: accessors left out take no bytes, rewritten ones a view of
+// their own.
+Layout LayOut(const TarnwickLib::CHCGeoModel& model, int version, const ExportFixes* fixes);
 
 }  // namespace tarnwick_interchange
 

@@ -12,6 +12,7 @@
 
 #include "interchange/base64.h"
 #include "interchange/error.h"
+#include "interchange/export_fixes.h"
 #include "interchange/export_layout.h"
 #include "interchange/framing.h"
 #include "interchange/gltf_tables.h"
@@ -106,7 +107,10 @@ class Exporter {
       : model_(model),
         options_(options),
         warnings_(warnings),
-        layout_(LayOut(model, options.gltfVersion)) {}
+        fixes_(options.gltfVersion == 2 ? FixesForVersion2(model, &notes_) : ExportFixes()),
+        layout_(LayOut(model, options.gltfVersion, &fixes_)) {
+    for (const std::string& note : notes_) Warn(note);
+  }
 
   std::string Run() {
     FindMaterialsAndMeshes();
@@ -129,6 +133,12 @@ class Exporter {
   void FindMaterialsAndMeshes() {
     for (int m = 0; m < model_.constMeshes()->Count(); ++m) {
       const CglTFMesh* mesh = model_.constMeshes()->Item(m);
+      int kept = 0;
+      for (int p = 0; p < mesh->Count(); ++p) kept += Kept(mesh, p) ? 1 : 0;
+      if (kept == 0 && mesh->Count() != 0 && mesh->BlockName() == nullptr) {
+        Warn("mesh \"" + Utf8(mesh->Name()) + "\" has no primitive that draws anything: left out");
+        continue;
+      }
       if (mesh->BlockName() != nullptr || mesh->Count() == 0) {
         Warn(std::string("mesh \"") + Utf8(mesh->Name()) + "\" has no primitives of its own" +
              (mesh->BlockName() != nullptr ? " (geometry block \"" + Utf8(mesh->BlockName()) + "\")"
@@ -139,6 +149,7 @@ class Exporter {
       meshIndex_[mesh] = static_cast<int>(meshIndex_.size());
       keptMeshes_.push_back(mesh);
       for (int p = 0; p < mesh->Count(); ++p) {
+        if (!Kept(mesh, p)) continue;
         // glTF 1.0 asks every primitive for a material; 2.0 has a default.
         bool none = *mesh->Item(p)->Material() == '\0';
         if (none && options_.gltfVersion == 2) continue;
@@ -149,8 +160,10 @@ class Exporter {
         }
       }
     }
-    for (int i = 0; i < model_.constAccessors()->Count(); ++i)
-      accessorIndex_[model_.constAccessors()->Item(i)] = i;
+    for (std::size_t i = 0; i < layout_.accessors.size(); ++i) {
+      const OutAccessor& out = layout_.accessors[i];
+      (out.indexCopy ? indexCopyIndex_ : accessorIndex_)[out.accessor] = static_cast<int>(i);
+    }
     for (int i = 0; i < model_.constNodes()->Count(); ++i)
       nodeIndex_[model_.constNodes()->Item(i)] = i;
   }
@@ -159,16 +172,19 @@ class Exporter {
     const CglTFAccessor& a = *out.accessor;
     const OutView& view = layout_.views[static_cast<std::size_t>(out.view)];
     int components = ComponentsOf(a.DataType());
-    int bytes = ComponentBytes(a.DataComponentType());
+    int bytes = ComponentBytes(out.componentType);
     if (a.DataCount() <= 0 || components == 0 || bytes == 0) return;
-    long long step = view.stride != 0 ? view.stride : ElementBytes(a);
+    long long step = view.stride != 0 ? view.stride : out.elementBytes;
+    int rows = components == 4 ? 2 : components == 9 ? 3 : 4;  // of a matrix
     const unsigned char* data =
         reinterpret_cast<const unsigned char*>(layout_.body.data()) + view.offset + out.offset;
     std::vector<double> lo(static_cast<std::size_t>(components), 0), hi(lo);
     std::vector<bool> seen(lo.size(), false);
     for (int e = 0; e < a.DataCount(); ++e) {
       for (int c = 0; c < components; ++c) {
-        double v = ReadComponent(data + e * step + c * bytes, a.DataComponentType());
+        long long at = out.columnBytes != 0 ? c / rows * out.columnBytes + c % rows * bytes
+                                            : static_cast<long long>(c) * bytes;
+        double v = ReadComponent(data + e * step + at, out.componentType);
         if (std::isnan(v)) continue;  // NaN sets no bound
         std::size_t k = static_cast<std::size_t>(c);
         if (!seen[k] || v < lo[k]) lo[k] = v;
@@ -247,7 +263,7 @@ class Exporter {
     Json meshes = Json::object();
     for (const CglTFMesh* mesh : keptMeshes_) {
       Json primitives = Json::array();
-      for (int p = 0; p < mesh->Count(); ++p) primitives.push_back(Primitive(*mesh->Item(p), 1));
+      for (int p = 0; p < mesh->Count(); ++p) primitives.push_back(Primitive(mesh, p, 1));
       meshes[Utf8(mesh->Name())] = {{"primitives", primitives}};
     }
     doc["meshes"] = meshes;
@@ -285,9 +301,19 @@ class Exporter {
     return out;
   }
 
-  Json Primitive(const CglTFPrimitive& primitive, int version) {
+  // Whether primitive `p` of `mesh` is written (glTF 2.0 leaves out those
+  // that draw nothing).
+  bool Kept(const CglTFMesh* mesh, int p) const {
+    return fixes_.leftOutPrimitives.count(std::make_pair(mesh, p)) == 0;
+  }
+
+  Json Primitive(const CglTFMesh* mesh, int p, int version) {
+    const CglTFPrimitive& primitive = *mesh->Item(p);
+    auto dropped = fixes_.droppedAttributes.find(std::make_pair(mesh, p));
     Json attributes = Json::object();
     for (const auto& attribute : AttributesOf(primitive.Attributes())) {
+      if (dropped != fixes_.droppedAttributes.end() && dropped->second.count(attribute.first) != 0)
+        continue;
       const CglTFAccessor* a = Accessor(attribute.second.c_str());
       bool normalized = false, quantized = false;
       std::string semantic = ExportSemantic(attribute.first, *a, version, &normalized, &quantized);
@@ -313,7 +339,8 @@ class Exporter {
       if (version == 1) {
         j["indices"] = Utf8(indices->Name());
       } else {
-        j["indices"] = accessorIndex_[indices];
+        j["indices"] = indexCopyIndex_.count(indices) != 0 ? indexCopyIndex_[indices]
+                                                           : accessorIndex_[indices];
       }
     }
     if (version == 1) {
@@ -347,7 +374,9 @@ class Exporter {
     Json meshes = Json::array();
     for (const CglTFMesh* mesh : keptMeshes_) {
       Json primitives = Json::array();
-      for (int p = 0; p < mesh->Count(); ++p) primitives.push_back(Primitive(*mesh->Item(p), 2));
+      for (int p = 0; p < mesh->Count(); ++p) {
+        if (Kept(mesh, p)) primitives.push_back(Primitive(mesh, p, 2));
+      }
       meshes.push_back({{"name", Utf8(mesh->Name())}, {"primitives", primitives}});
     }
     if (!meshes.empty()) doc["meshes"] = meshes;
@@ -362,10 +391,10 @@ class Exporter {
     for (const OutAccessor& out : layout_.accessors) {
       const CglTFAccessor& a = *out.accessor;
       Json j = Json::object();
-      j["name"] = Utf8(a.Name());
+      j["name"] = Utf8(a.Name()) + (out.indexCopy ? "#indices" : "");
       j["bufferView"] = out.view;
       if (out.offset != 0) j["byteOffset"] = out.offset;
-      j["componentType"] = static_cast<int>(a.DataComponentType());
+      j["componentType"] = out.componentType;
       if (normalized_.count(&a) != 0) j["normalized"] = true;
       j["count"] = a.DataCount();
       j["type"] = TypeName(a.DataType());
@@ -431,12 +460,15 @@ class Exporter {
   const CHCGeoModel& model_;
   ExportOptions options_;
   std::vector<std::string>* warnings_;
+  std::vector<std::string> notes_;  // what the fixes change
+  ExportFixes fixes_;
   Layout layout_;
   std::map<const CglTFMesh*, int> meshIndex_;
   std::vector<const CglTFMesh*> keptMeshes_;
   std::map<std::string, int> materialIndex_;
   std::vector<std::string> materials_;
   std::map<const CglTFAccessor*, int> accessorIndex_;
+  std::map<const CglTFAccessor*, int> indexCopyIndex_;  // copies of accessors used as indices
   std::map<const CglTFNode*, int> nodeIndex_;
   std::map<std::string, int> renamed_;
   std::set<const CglTFAccessor*> normalized_;

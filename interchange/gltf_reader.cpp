@@ -7,6 +7,7 @@
 
 #include "interchange/accessor_decode.h"
 #include "interchange/base64.h"
+#include "interchange/compressed_geometry.h"
 #include "interchange/error.h"
 #include "interchange/gltf_tables.h"
 #include "interchange/uri.h"
@@ -38,12 +39,49 @@ bool WholeNumber(const Json& value, std::uint64_t* out) {
   return true;
 }
 
-// Extensions whose data the import cannot decode: refused, not guessed at.
-const char* const kCompressions[] = {"KHR_draco_mesh_compression", "EXT_meshopt_compression",
-                                     "KHR_meshopt_compression"};
+// Compressed geometry: decoded where this build has the decoder, else
+// refused, not guessed at.
+const char kDraco[] = "KHR_draco_mesh_compression";
+const char* const kMeshopt[] = {"EXT_meshopt_compression", "KHR_meshopt_compression"};
+
+bool CanDecode(const std::string& extension) {
+  if (extension == kDraco) return CanDecodeDraco();
+  if (extension == kMeshopt[0] || extension == kMeshopt[1]) return CanDecodeMeshopt();
+  return true;
+}
+
+// The meshopt extension object of a buffer or buffer view, or null.
+const nlohmann::ordered_json* MeshoptOf(const nlohmann::ordered_json& object) {
+  auto extensions = object.find("extensions");
+  if (extensions == object.end() || !extensions->is_object()) return nullptr;
+  for (const char* name : kMeshopt) {
+    auto found = extensions->find(name);
+    if (found != extensions->end() && found->is_object()) return &*found;
+  }
+  return nullptr;
+}
+
+// Whether `object`'s only extensions are `names` (so that "extensions" is
+// no loss).
+bool OnlyExtensions(const nlohmann::ordered_json& object,
+                    std::initializer_list<const char*> names) {
+  auto extensions = object.find("extensions");
+  if (extensions == object.end() || !extensions->is_object()) return false;
+  for (auto it = extensions->begin(); it != extensions->end(); ++it) {
+    bool listed = false;
+    for (const char* name : names) listed = listed || it.key() == name;
+    if (!listed) return false;
+  }
+  return true;
+}
 // Extensions the import understands (the rest are listed as left out).
-const char* const kUnderstood[] = {"KHR_binary_glTF", "KHR_mesh_quantization",
-                                   "WEB3D_quantized_attributes", "CESIUM_RTC"};
+const char* const kUnderstood[] = {"KHR_binary_glTF",
+                                   "KHR_mesh_quantization",
+                                   "WEB3D_quantized_attributes",
+                                   "CESIUM_RTC",
+                                   kDraco,
+                                   "EXT_meshopt_compression",
+                                   "KHR_meshopt_compression"};
 
 bool Contains(const char* const* list, std::size_t n, const std::string& name) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -69,6 +107,7 @@ class Reader {
     RefuseCompression();
     ReadBuffers();
     ReadViews();
+    DecodeDraco();
     ReadAccessors();
     ReadMeshes();
     ReadNodes();
@@ -183,7 +222,7 @@ class Reader {
       for (const Json& name : *found) {
         if (!name.is_string()) continue;
         std::string n = name.get<std::string>();
-        if (Contains(kCompressions, sizeof kCompressions / sizeof *kCompressions, n)) {
+        if (!CanDecode(n)) {
           Fail("the geometry is compressed with " + n +
                ", which this build cannot decode; decompress it first");
         }
@@ -202,6 +241,17 @@ class Reader {
       std::string what = "buffer " + Quote(item.first);
       std::string uri = String(b, "uri", what);
       std::string bytes;
+      const Json* meshopt = MeshoptOf(b);
+      if (meshopt != nullptr && meshopt->contains("fallback") && (*meshopt)["fallback"] == true &&
+          !b.contains("uri")) {
+        // Bytes that only compressed views stand for: none are read.
+        first = false;
+        bufferStart_[item.first] = model_.buffer.size();
+        bufferSize_[item.first] = static_cast<std::size_t>(Count(b, "byteLength", what, 0));
+        fallbacks_.insert(item.first);
+        bufferIds_.push_back(item.first);
+        continue;
+      }
       bool glbBody =
           src_.glbBody != nullptr &&
           ((src_.glbVersion == 1 &&
@@ -252,6 +302,13 @@ class Reader {
       ViewRange range;
       range.start = start->second + static_cast<std::size_t>(offset);
       range.length = static_cast<std::size_t>(length);
+      const Json* meshopt = MeshoptOf(v);
+      if (meshopt != nullptr) {
+        range.start = DecodeMeshoptView(what, *meshopt, length);
+      } else if (fallbacks_.count(buffer) != 0) {
+        Fail(what + " lies in buffer " + Quote(buffer) +
+             ", a fallback for compressed views that holds no bytes");
+      }
       range.stride = static_cast<long long>(Count(v, "byteStride", what, 0, 255));
       range.target = static_cast<int>(Count(v, "target", what, 0, 65535));
       ranges_[item.first] = range;
@@ -265,10 +322,145 @@ class Reader {
       for (auto it = v.begin(); it != v.end(); ++it) {
         static const std::set<std::string> kHeld = {"buffer", "byteOffset", "byteLength",
                                                     "byteStride", "target"};
-        if (kHeld.count(it.key()) == 0 && !IsName(it.key()))
+        if (kHeld.count(it.key()) == 0 && !IsName(it.key()) &&
+            !(it.key() == "extensions" && OnlyExtensions(v, {kMeshopt[0], kMeshopt[1]})))
           losses_.Add("bufferView member \"" + it.key() + "\"");
       }
     }
+  }
+
+  // A meshopt-compressed view: its elements decoded and appended to the
+  // packed buffer, where the view's bytes then start.
+  std::size_t DecodeMeshoptView(const std::string& view, const Json& ext, std::uint64_t length) {
+    std::string what = view + " meshopt data";
+    std::string buffer = Ref(ext.value("buffer", Json()), bufferIds_, what + " buffer");
+    if (fallbacks_.count(buffer) != 0) Fail(what + " lies in a fallback buffer");
+    for (const char* key : {"byteLength", "byteStride", "count"}) {
+      if (!ext.contains(key)) Fail(what + " has no " + key);
+    }
+    std::uint64_t offset = Count(ext, "byteOffset", what, 0);
+    std::uint64_t size = Count(ext, "byteLength", what, 0);
+    std::uint64_t stride = Count(ext, "byteStride", what, 0, 256);
+    std::uint64_t count = Count(ext, "count", what, 0);
+    if (offset + size > bufferSize_[buffer]) {
+      Fail(what + " needs bytes " + std::to_string(offset) + " to " +
+           std::to_string(offset + size) + " of buffer " + Quote(buffer) + ", which has " +
+           std::to_string(bufferSize_[buffer]));
+    }
+    if (count * stride > length) {
+      Fail(what + " decodes to " + std::to_string(count) + " x " + std::to_string(stride) +
+           " bytes, more than the view's byteLength " + std::to_string(length));
+    }
+    Budget(what, length);
+    std::string decoded, error;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(model_.buffer.data()) +
+                                bufferStart_[buffer] + offset;
+    if (!DecodeMeshopt(data, static_cast<std::size_t>(size), static_cast<std::size_t>(count),
+                       static_cast<std::size_t>(stride), String(ext, "mode", what),
+                       ext.contains("filter") ? String(ext, "filter", what) : "NONE", &decoded,
+                       &error)) {
+      Fail(what + ": " + error);
+    }
+    decoded.resize(static_cast<std::size_t>(length), '\0');
+    if (model_.buffer.size() + decoded.size() > kMaxCount)
+      Fail("the buffers and decoded views hold more than 2^31-1 bytes");
+    std::size_t start = model_.buffer.size();
+    model_.buffer += decoded;
+    return start;
+  }
+
+  // The accessor a primitive's attribute or indices name: (index, object).
+  std::pair<std::size_t, const Json*> AccessorAt(const Json& ref, const std::string& what) const {
+    auto accessors = doc_.find("accessors");
+    std::uint64_t n = 0;
+    if (accessors == doc_.end() || !accessors->is_array() || !WholeNumber(ref, &n) ||
+        n >= accessors->size() || !(*accessors)[static_cast<std::size_t>(n)].is_object()) {
+      Fail(what + " " + ref.dump() + " does not exist");
+    }
+    return std::make_pair(static_cast<std::size_t>(n), &(*accessors)[static_cast<std::size_t>(n)]);
+  }
+
+  void KeepDecoded(std::size_t accessor, std::string bytes, const std::string& what) {
+    auto found = decoded_.find(accessor);
+    if (found != decoded_.end() && found->second != bytes)
+      Fail(what + ": accessor " + std::to_string(accessor) + " is decoded differently twice");
+    decoded_[accessor] = std::move(bytes);
+  }
+
+  // KHR_draco_mesh_compression: each primitive's Draco data is decoded into
+  // the accessors it names that have no bufferView (those with one keep the
+  // uncompressed copy the file also holds).
+  void DecodeDraco() {
+    auto meshes = doc_.find("meshes");
+    if (version_ != 2 || meshes == doc_.end() || !meshes->is_array()) return;
+    for (std::size_t m = 0; m < meshes->size(); ++m) {
+      const Json& mesh = (*meshes)[m];
+      if (!mesh.is_object() || !mesh.contains("primitives") || !mesh["primitives"].is_array())
+        continue;
+      for (std::size_t p = 0; p < mesh["primitives"].size(); ++p) {
+        const Json& prim = mesh["primitives"][p];
+        if (!prim.is_object() || !prim.contains("extensions") || !prim["extensions"].is_object() ||
+            !prim["extensions"].contains(kDraco))
+          continue;
+        std::string what = "mesh " + std::to_string(m) + " primitive " + std::to_string(p);
+        if (!CanDecodeDraco()) {
+          Fail(what + " is compressed with " + kDraco +
+               ", which this build cannot decode; decompress it first");
+        }
+        const Json& ext = prim["extensions"][kDraco];
+        std::string view =
+            Ref(ext.value("bufferView", Json()), viewIds_, what + " Draco bufferView");
+        const ViewRange& range = ranges_[view];
+        DracoGeometry geometry;
+        std::string error;
+        if (!geometry.Decode(model_.buffer.substr(range.start, range.length), &error))
+          Fail(what + ": " + error);
+        if (!ext.contains("attributes") || !ext["attributes"].is_object() ||
+            !prim.contains("attributes") || !prim["attributes"].is_object())
+          Fail(what + ": Draco data without attributes");
+        for (auto it = ext["attributes"].begin(); it != ext["attributes"].end(); ++it) {
+          std::string aw = what + " Draco attribute " + it.key();
+          std::uint64_t id = 0;
+          if (!prim["attributes"].contains(it.key()) || !WholeNumber(it.value(), &id))
+            Fail(aw + " is not an attribute of the primitive");
+          auto accessor = AccessorAt(prim["attributes"][it.key()], aw + " accessor");
+          const Json& a = *accessor.second;
+          if (a.contains("bufferView")) continue;
+          DecodedSize(aw, a, geometry.Points(), "points");
+          std::string bytes;
+          int type = static_cast<int>(Count(a, "componentType", aw, 0, 65535));
+          if (!geometry.Attribute(static_cast<long long>(id),
+                                  ComponentsOfType(String(a, "type", aw)), type, &bytes, &error))
+            Fail(aw + ": " + error);
+          KeepDecoded(accessor.first, std::move(bytes), aw);
+        }
+        if (prim.contains("indices")) {
+          auto accessor = AccessorAt(prim["indices"], what + " indices");
+          const Json& a = *accessor.second;
+          if (a.contains("bufferView")) continue;
+          DecodedSize(what + " indices", a, geometry.Faces() * 3, "face corners");
+          std::string bytes;
+          if (!geometry.Indices(static_cast<int>(Count(a, "componentType", what, 0, 65535)), &bytes,
+                                &error))
+            Fail(what + " indices: " + error);
+          KeepDecoded(accessor.first, std::move(bytes), what);
+        }
+      }
+    }
+  }
+
+  // An accessor filled from Draco data must have as many elements as the
+  // data decoded, and the copy counts against the bound on copies.
+  void DecodedSize(const std::string& what, const Json& a, long long decoded, const char* unit) {
+    std::uint64_t count = Count(a, "count", what, 0);
+    if (count != static_cast<std::uint64_t>(decoded)) {
+      Fail(what + ": its accessor's count is " + std::to_string(count) + ", the Draco data has " +
+           std::to_string(decoded) + " " + unit);
+    }
+    int components = ComponentsOfType(String(a, "type", what));
+    int bytes = ComponentBytes(static_cast<int>(Count(a, "componentType", what, 0, 65535)));
+    if (components == 0 || bytes == 0) Fail(what + ": its accessor has an unknown type");
+    Budget(what, count * static_cast<std::uint64_t>(components * bytes));
   }
 
   // The `count` elements of `elementBytes` each, `stride` apart from
@@ -314,6 +506,7 @@ class Reader {
     for (const auto& item : Items("accessors", "accessor")) {
       const Json& src = *item.second;
       std::string what = "accessor " + Quote(item.first);
+      std::size_t index = accessorsRead_++;
       ImportAccessor a;
       a.id = item.first;
       a.componentType = static_cast<int>(Count(src, "componentType", what, 0, 65535));
@@ -351,7 +544,12 @@ class Reader {
         packed = Elements(what, view, offset, stride != 0 ? stride : element, element, a.count,
                           (stride != 0 && stride != element) || sparse || quantized != nullptr);
       bool repacked = stride != 0 && stride != element;
-      if (view.empty()) {
+      auto draco = decoded_.find(index);
+      if (view.empty() && draco != decoded_.end()) {
+        packed = std::move(draco->second);
+        repacked = true;
+        if (a.componentType == kFloat) FloatBounds(packed, components, &a.min, &a.max);
+      } else if (view.empty()) {
         // Zeros (then the sparse values) that no byte of the file backs.
         Budget(what, static_cast<std::uint64_t>(a.count) * element);
         packed.assign(static_cast<std::size_t>(a.count) * static_cast<std::size_t>(element), '\0');
@@ -372,10 +570,11 @@ class Reader {
         a.max.clear();
       }
       if (repacked) {
-        a.view = model_.AddView(item.first + (quantized != nullptr ? "_decoded"
-                                              : sparse             ? "_dense"
-                                                                   : "_unstrided"),
-                                packed, view.empty() ? 0 : TargetOf(view));
+        a.view = model_.AddView(
+            item.first + (quantized != nullptr || draco != decoded_.end() ? "_decoded"
+                          : sparse                                        ? "_dense"
+                                                                          : "_unstrided"),
+            packed, view.empty() ? 0 : TargetOf(view));
         a.byteOffset = 0;
         if (stride != 0 && stride != element) interleaved_++;
       } else {
@@ -487,7 +686,9 @@ class Reader {
         out.mode = static_cast<int>(Count(prim, "mode", pw, 4, 6));
         for (auto it = prim.begin(); it != prim.end(); ++it) {
           static const std::set<std::string> kHeld = {"attributes", "indices", "material", "mode"};
-          if (kHeld.count(it.key()) == 0) losses_.Add("primitive member \"" + it.key() + "\"");
+          if (kHeld.count(it.key()) == 0 &&
+              !(it.key() == "extensions" && OnlyExtensions(prim, {kDraco})))
+            losses_.Add("primitive member \"" + it.key() + "\"");
         }
         mesh.primitives.push_back(out);
       }
@@ -609,6 +810,9 @@ class Reader {
   std::vector<std::string> bufferIds_, viewIds_, accessorIds_, meshIds_, nodeIds_, materialIds_,
       sceneIds_;
   std::map<std::string, ViewRange> ranges_;
+  std::size_t accessorsRead_ = 0;
+  std::set<std::string> fallbacks_;             // buffers that hold no bytes
+  std::map<std::size_t, std::string> decoded_;  // accessor index -> Draco-decoded elements
   int interleaved_ = 0;
   std::size_t buffersSize_ = 0;  // the bytes of the file's buffers
   std::uint64_t copied_ = 0;     // the bytes copied out of views so far

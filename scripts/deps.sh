@@ -11,6 +11,7 @@ packages=(
   libgeographiclib-dev                   # geodesy oracle in the tests
   libcli11-dev                           # the tarnwick command-line tool
   nlohmann-json3-dev                     # interchange files (glTF, 3D Tiles tables)
+  libdraco-dev libmeshoptimizer-dev      # compressed glTF 2.0 geometry on import
   libbenchmark-dev                       # bench/
   locales                                # localedef sources: the comma-locale tests
   python3-dev python3-pybind11 python3-numpy python3-pytest   # the Python module

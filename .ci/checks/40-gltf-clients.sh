@@ -4,9 +4,11 @@
 #   (../shared/corpus: gltf1, gltf1-files, tiles1, tiles2017) that imports are
 #   exported as .glb and as .gltf; gltf-validator must report zero errors and
 #   zero warnings for each.
-# - Geometry: gltf-pipeline's own upgrade of every original glTF 1.0 file is
-#   compared, array by array (counts, component types, types, decoded values,
-#   min and max), with our glTF 2.0 export of that file: identical.
+# - Geometry: gltf-pipeline's own upgrade of every original glTF 1.0 file,
+#   and of the glTF 1.0 inside every b3dm, i3dm and composite tile (taken
+#   out by extract.js), is compared, array by array (counts, component
+#   types, types, decoded values, min and max), with our glTF 2.0 export of
+#   that file: identical.
 # - glTF 1.0 (--gltf-version 1): gltf-pipeline reads each export and upgrades
 #   it; gltf-validator must report zero errors for every result.
 # Both clients come from npm into a temporary folder; the scripts they run are
@@ -45,13 +47,13 @@ echo "installing gltf-pipeline and gltf-validator from npm into $work/npm"
 mkdir -p "$work/npm"
 timeout 600 npm install --prefix "$work/npm" --no-audit --no-fund --loglevel=error \
   gltf-pipeline@4.3.1 gltf-validator@2.0.0-dev.3.10 >/dev/null
-cp "$scripts/validate.js" "$scripts/compare.js" "$work/npm/"
+cp "$scripts/validate.js" "$scripts/compare.js" "$scripts/extract.js" "$work/npm/"
 pipeline="$work/npm/node_modules/.bin/gltf-pipeline"
 
 mkdir -p "$work/models" "$work/out" "$work/ref"
 "$tool" demo "$work/demo" >/dev/null
 stems=("$work/demo/demo")
-originals=("")  # the glTF 1.0 file a stem came from, for the geometry check
+originals=("")  # the file a stem came from, for the geometry check
 skipped=0
 n=0
 while IFS= read -r -d '' file; do
@@ -59,10 +61,7 @@ while IFS= read -r -d '' file; do
   stem="$work/models/$n-$(basename "$file" | tr -c 'A-Za-z0-9._\n-' '_')"
   if "$tool" model import "$file" -o "$stem" >/dev/null 2>"$stem.err"; then
     stems+=("$stem")
-    case "$file" in
-      *.gltf | *.glb) originals+=("$file") ;;
-      *) originals+=("") ;;
-    esac
+    originals+=("$file")
   else
     echo "not imported: $file: $(tail -n 1 "$stem.err")"
     skipped=$((skipped + 1))
@@ -86,16 +85,34 @@ for i in "${!stems[@]}"; do
     upgraded+=("$work/out/$name.v1.$kind.v2.gltf")
   done
   original=${originals[$i]}
-  if [ -n "$original" ]; then
-    timeout 120 "$pipeline" -i "$original" -o "$work/ref/$name.gltf" >/dev/null
-    pairs+=("$work/ref/$name.gltf" "$work/out/$name.glb")
-  fi
+  case "$original" in
+    *.gltf | *.glb)
+      timeout 120 "$pipeline" -i "$original" -o "$work/ref/$name.gltf" >/dev/null
+      pairs+=("$work/ref/$name.gltf" "$work/out/$name.glb")
+      ;;
+    *.b3dm | *.i3dm | *.cmpt)
+      # The embedded glTF files (one per inner tile of a composite), each
+      # upgraded; a glTF given by URI is not compared here.
+      if models=$(node "$work/npm/extract.js" "$original" "$work/ref/$name.embedded.glb"); then
+        refs=()
+        IFS=, read -r -a embedded <<<"$models"
+        for model in "${embedded[@]}"; do
+          timeout 120 "$pipeline" -i "$model" -o "$model.gltf" >/dev/null
+          refs+=("$model.gltf")
+        done
+        pairs+=("$(IFS=,; echo "${refs[*]}")" "$work/out/$name.glb")
+      else
+        echo "not compared: $original: its glTF is not embedded"
+      fi
+      ;;
+  esac
 done
 echo "exported ${#stems[@]} models (the demo and $(( ${#stems[@]} - 1 )) of the corpus; $skipped not" \
      "imported), each as glTF 2.0 and 1.0, .glb and .gltf"
 echo "--- glTF 2.0 exports: gltf-validator, errors and warnings fail"
 timeout 300 node "$work/npm/validate.js" --strict "${version2[@]}"
-echo "--- geometry of the glTF 2.0 exports against gltf-pipeline's upgrade of each original"
+echo "--- geometry of the glTF 2.0 exports against gltf-pipeline's upgrade of each original" \
+     "(the glTF inside each tile)"
 timeout 300 node "$work/npm/compare.js" "${pairs[@]}"
 echo "--- glTF 1.0 exports upgraded by gltf-pipeline: gltf-validator, errors fail"
 timeout 300 node "$work/npm/validate.js" "${upgraded[@]}"

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "interchange/base64.h"
+#include "interchange/compressed_geometry.h"
 #include "interchange/framing.h"
 #include "tools/model_compare.h"
 #include "tools/tool_runner.h"
@@ -211,10 +212,12 @@ TEST(ToolGltf2, WhatCannotBeReadIsRefusedWithItsName) {
   } cases[] = {
       {R"("asset": {"version": "2.0"})",
        R"("asset": {"version": "2.0"}, "extensionsRequired": ["KHR_draco_mesh_compression"])",
-       "compressed with KHR_draco_mesh_compression, which this build cannot decode"},
+       tarnwick_interchange::CanDecodeDraco()
+           ? ""  // asked for, but no primitive uses it
+           : "compressed with KHR_draco_mesh_compression, which this build cannot decode"},
       {R"("asset": {"version": "2.0"})",
        R"("asset": {"version": "2.0"}, "extensionsUsed": ["EXT_meshopt_compression"])",
-       "compressed with EXT_meshopt_compression"},
+       tarnwick_interchange::CanDecodeMeshopt() ? "" : "compressed with EXT_meshopt_compression"},
       {R"("asset": {"version": "2.0"})", R"("asset": {"version": "2.1"})",
        ""},  // a minor version reads
       {R"("asset": {"version": "2.0"})", R"("asset": {"version": "2.0", "minVersion": "2.1"})",

@@ -1,5 +1,7 @@
 // Compares the geometry of glTF 2.0 files pairwise: `node compare.js REF OURS
-// [REF OURS ...]`. For every primitive, in order over the meshes, each
+// [REF OURS ...]`; REF may be several files, comma-separated, whose
+// primitives are taken one file after the other (the inner tiles of a
+// composite tile). For every primitive, in order over the meshes, each
 // attribute (matched by semantic, a leading "_" ignored) and the indices
 // must have the same count, component type, type, decoded values and, where
 // the reference gives them, min and max. Prints every difference; exits 1
@@ -79,9 +81,10 @@ function dequantize(a, q, n, m) {
   return { count: a.count, componentType: 5126, type: a.type, values, min, max };
 }
 
+// Every primitive with the glTF it belongs to.
 function primitives(gltf) {
   const out = [];
-  for (const mesh of gltf.json.meshes || []) for (const p of mesh.primitives) out.push(p);
+  for (const mesh of gltf.json.meshes || []) for (const p of mesh.primitives) out.push({ gltf, p });
   return out;
 }
 
@@ -103,30 +106,33 @@ function compareAccessor(what, ref, ours, problems) {
 let failed = 0;
 const args = process.argv.slice(2);
 for (let f = 0; f + 1 < args.length; f += 2) {
-  const ref = load(args[f]), ours = load(args[f + 1]);
+  const ours = load(args[f + 1]);
   const problems = [];
-  const a = primitives(ref), b = primitives(ours);
+  const a = [].concat(...args[f].split(',').map((file) => primitives(load(file))));
+  const b = primitives(ours);
   if (a.length !== b.length) problems.push(`${a.length} primitives vs ${b.length}`);
   let arrays = 0;
   for (let p = 0; p < Math.min(a.length, b.length); p++) {
+    const ref = a[p].gltf, pa = a[p].p, pb = b[p].p;
     const oursBySemantic = {};
-    for (const [s, i] of Object.entries(b[p].attributes)) oursBySemantic[s.replace(/^_/, '')] = i;
-    for (const [s, i] of Object.entries(a[p].attributes)) {
+    for (const [s, i] of Object.entries(pb.attributes)) oursBySemantic[s.replace(/^_/, '')] = i;
+    for (const [s, i] of Object.entries(pa.attributes)) {
       const key = s.replace(/^_/, '');
       if (oursBySemantic[key] === undefined) { problems.push(`primitive ${p}: no ${s}`); continue; }
       compareAccessor(`primitive ${p} ${s}`, decode(ref, i), decode(ours, oursBySemantic[key]), problems);
       arrays++;
     }
-    if ((a[p].indices === undefined) !== (b[p].indices === undefined)) problems.push(`primitive ${p}: indices differ`);
-    if (a[p].indices !== undefined && b[p].indices !== undefined) {
-      compareAccessor(`primitive ${p} indices`, decode(ref, a[p].indices), decode(ours, b[p].indices), problems);
+    if ((pa.indices === undefined) !== (pb.indices === undefined)) problems.push(`primitive ${p}: indices differ`);
+    if (pa.indices !== undefined && pb.indices !== undefined) {
+      compareAccessor(`primitive ${p} indices`, decode(ref, pa.indices), decode(ours, pb.indices), problems);
       arrays++;
     }
-    if ((a[p].mode === undefined ? 4 : a[p].mode) !== (b[p].mode === undefined ? 4 : b[p].mode)) {
+    if ((pa.mode === undefined ? 4 : pa.mode) !== (pb.mode === undefined ? 4 : pb.mode)) {
       problems.push(`primitive ${p}: mode differs`);
     }
   }
-  console.log(`${args[f + 1]}: ${arrays} arrays compared with ${path.basename(args[f])}: ` +
+  const refNames = args[f].split(',').map((file) => path.basename(file)).join(', ');
+  console.log(`${args[f + 1]}: ${arrays} arrays compared with ${refNames}: ` +
               (problems.length ? `${problems.length} differences` : 'identical'));
   for (const p of problems.slice(0, 10)) console.log(`  ${p}`);
   if (problems.length) failed++;
