@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -129,6 +130,29 @@ void BM_JsonWrite_nlohmann(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonWrite_nlohmann)->Unit(benchmark::kMillisecond);
 
+// ---- Clone of a loaded scene -----------------------------------------------------
+// The first Clone of a freshly loaded tree, and its destruction: the clone's
+// texts share the source's, which pays for giving each loaded text its
+// string buffer once.
+
+void BM_JsonClone_Tarnwick(benchmark::State& state) {
+  const std::string& text = bench::SceneText();
+  for (auto _ : state) {
+    state.PauseTiming();
+    CMyJsonObj* obj = new CMyJsonObj();
+    if (!obj->Load(text.c_str())) state.SkipWithError("Load failed");
+    state.ResumeTiming();
+    CMyJsonObj* copy = obj->Clone();
+    benchmark::DoNotOptimize(copy->ValueCount());
+    delete copy;
+    state.PauseTiming();
+    delete obj;
+    state.ResumeTiming();
+  }
+  SetSceneBytes(state);
+}
+BENCHMARK(BM_JsonClone_Tarnwick)->Unit(benchmark::kMillisecond);
+
 // ---- Memory of a loaded scene -------------------------------------------------
 // Peak heap bytes while loading and holding the tree (the text not counted).
 
@@ -152,6 +176,17 @@ void BM_JsonMemory_Tarnwick(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_JsonMemory_Tarnwick)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A loaded scene and its clone, held together.
+void BM_JsonMemory_TarnwickWithClone(benchmark::State& state) {
+  MeasurePeak(state, [] {
+    CMyJsonObj obj;
+    obj.Load(bench::SceneText().c_str());
+    std::unique_ptr<CMyJsonObj> copy(obj.Clone());
+    benchmark::DoNotOptimize(copy->ValueCount());
+  });
+}
+BENCHMARK(BM_JsonMemory_TarnwickWithClone)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_JsonMemory_RapidJSON(benchmark::State& state) {
   MeasurePeak(state, [] {

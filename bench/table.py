@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
 """Prints the docs/PERFORMANCE.md table from tarnwick_bench JSON output.
 
+  GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=33554432 \
   tarnwick_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
       --benchmark_out=run.json --benchmark_out_format=json
   bench/table.py run.json [before.json]
+
+The tunables keep the C library from trimming its heap and from mapping
+large blocks on their own, for every library measured alike, so that no side
+pays fresh pages the other does not; a run without them is the figure a
+default process sees (docs/PERFORMANCE.md gives both).
 
 Every ratio is Tarnwick's median time over the peer's median time from the
 same run (below 1: Tarnwick is faster). With a second file, the ratios of

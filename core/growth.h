@@ -1,5 +1,5 @@
-// The growth rule of every growable list of the library: the lists of the
-// JSON records (json/grow_array.h) and those of the glTF containers
+// The growth rule of every growable list of the library: the member lists
+// of JSON objects (json/tree.cpp) and those of the glTF containers
 // (gltf/names.h). A list starts with no storage; when an insertion finds it
 // full, its capacity becomes count + max(8, min(count, 16384)). The step
 // doubles a short list, and a long one grows by 16,384 items at a time, so

@@ -26,6 +26,40 @@ struct CHCStringAccess {
     s.Init();
     return link;
   }
+
+  // Holders of a bare data pointer (the JSON records keep their texts so).
+  // A buffer held this way is never locked and never the empty buffer.
+  //
+  // Takes s's buffer and its reference; s becomes empty.
+  static char* Detach(CHCString& s) noexcept {
+    char* data = s.m_pchData;
+    s.Init();
+    return data;
+  }
+  // Drops one reference to the buffer of `data`, freeing it at the last.
+  static void ReleaseData(const char* data) noexcept {
+    CHCString::Release(reinterpret_cast<CHCStringData*>(const_cast<char*>(data)) - 1);
+  }
+  // target = a string of the buffer at `data`, by the sharing rules (a
+  // locked target gets a copy of the characters).
+  static void AssignShared(CHCString& target, const char* data) {
+    View view(data);
+    target = view.string;
+  }
+  // One more reference to the buffer at `data`; returns data.
+  static char* ShareData(const char* data) {
+    View view(data);
+    CHCString copy(view.string);
+    return Detach(copy);
+  }
+
+ private:
+  // A string object that lends the buffer at `data` without a reference.
+  struct View {
+    explicit View(const char* data) { string.m_pchData = const_cast<char*>(data); }
+    ~View() { string.Init(); }
+    CHCString string;
+  };
 };
 
 }  // namespace TarnwickLib

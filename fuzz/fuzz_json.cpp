@@ -3,7 +3,9 @@
 // - a failed Load leaves no member and one of the reader's messages, whose
 //   excerpt is at most 50 bytes of the text;
 // - a loaded tree is written in both modes, and each text must load again
-//   into the same tree (numbers as the writer's 15 decimals give them back).
+//   into the same tree (numbers as the writer's 15 decimals give them back);
+// - changes the host makes inside a loaded tree match the same changes on a
+//   copy of its own.
 //
 // The dialect has texts that do not read back: a string ending with a
 // backslash (the backslash escapes the closing quotation mark), a key holding
@@ -266,6 +268,39 @@ void CheckLookups(const CMyJsonObj& obj, const std::string& input) {
   }
 }
 
+// The host's own changes inside a loaded tree: on the first object nested in
+// it, appends, a removal and an assignment give the same tree as the same
+// steps on a copy the host owns, and the tree is whole afterwards.
+void CheckEditsInside(CMyJsonObj& obj) {
+  CMyJsonObj* sub = nullptr;
+  for (int i = 0; i < obj.ValueCount() && sub == nullptr; ++i) {
+    CHCString key;
+    CMyJsonValue* v = nullptr;
+    obj.Item(i, key, v);
+    if (v->IsObj()) sub = v->ValueObj();
+    if (v->IsArr() && v->ValueArrLength() > 0 && v->ValueArrItem(0)->IsObj()) {
+      sub = v->ValueArrItem(0)->ValueObj();
+    }
+  }
+  if (sub == nullptr) return;
+  CMyJsonObj* expected = sub->Clone();
+  const CMyJsonObj before(*expected);
+  for (CMyJsonObj* o : {sub, expected}) {
+    o->AddItem("added", 1.5);
+    o->AddItem("", "text");
+    o->AddItem("nested", new CMyJsonObj(before));
+    CHCString first;
+    CMyJsonValue* v = nullptr;
+    o->Item(0, first, v);
+    o->DelItem(first);
+  }
+  CHECK(fuzz_json::SameObj(*expected, *sub, Numbers::kExact));
+  *sub = *expected;
+  CHECK(fuzz_json::SameObj(*expected, *sub, Numbers::kExact));
+  delete expected;
+  obj.CreateJson(false);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -317,6 +352,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(fuzz_json::SameObj(*writable, again, Numbers::kWritten));
   }
   delete writable;
+  CheckEditsInside(obj);
   CheckCopyFromInside(obj);
   CheckDelItem(obj);
   return 0;

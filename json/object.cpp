@@ -1,5 +1,6 @@
 // CMyJsonObj: an ordered list of members. See tarnwick/json.h.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "core/mbcs.h"
@@ -15,20 +16,18 @@ using json::Rec;
 
 namespace {
 
-const char* const kEmptyText = "";
+const char* OrEmpty(const char* text) { return text != nullptr ? text : json::kNoText; }
 
-const char* OrEmpty(const char* text) { return text != nullptr ? text : kEmptyText; }
-
-// True when `key` holds exactly the `length` bytes at `segment`.
-bool KeyEquals(const CHCString& key, const char* segment, std::size_t length) {
-  return static_cast<std::size_t>(key.GetLength()) == length &&
-         std::memcmp(static_cast<const char*>(key), segment, length) == 0;
+// True when `key` holds exactly the `length` bytes at `segment`, which hold
+// no NUL.
+bool KeyEquals(const char* key, const char* segment, std::size_t length) {
+  return std::strncmp(key, segment, length) == 0 && key[length] == '\0';
 }
 
 // The first member of `object` whose key is the `length` bytes at `segment`,
 // or -1.
 int FindMember(const CMyJsonObjRecord* object, const char* segment, std::size_t length) {
-  for (int i = 0; i < object->members.Count(); ++i) {
+  for (int i = 0; i < object->count; ++i) {
     if (KeyEquals(object->members[i].key, segment, length)) return i;
   }
   return -1;
@@ -39,6 +38,60 @@ int FindMember(const CMyJsonObjRecord* object, const char* segment, std::size_t 
 const char* FindSeparator(const char* path) {
   while (*path != '\0' && *path != '\\') path += mbcs::CharLength(path);
   return path;
+}
+
+// The object's extra record, made on first use.
+CMyJsonObjExtra* Extra(CMyJsonObj* object) {
+  CMyJsonObjRecord* rec = Rec(object);
+  if (rec->extra == nullptr) {
+    json::HoldIfInArena(object);
+    rec->extra = new CMyJsonObjExtra;
+  }
+  return rec->extra;
+}
+
+// Destroys the members of `object` and the arena they lie in, leaving it
+// with an empty owned list.
+void Empty(CMyJsonObj* object) noexcept {
+  CMyJsonObjRecord* rec = Rec(object);
+  json::ReleaseMembers(rec);
+  if (rec->extra != nullptr) {
+    delete rec->extra->arena;
+    rec->extra->arena = nullptr;
+  }
+  if ((rec->owns & json::kOwnsMembers) == 0) {
+    rec->members = nullptr;
+    rec->capacity = 0;
+  }
+  rec->owns = static_cast<unsigned char>((rec->owns & ~json::kSharedKeys) | json::kOwnsMembers |
+                                         json::kOwnsKeys);
+}
+
+// Gives `object`, which has no members, the member list of `from`, a
+// fresh object that owns the arena the list lies in; `from` is left empty.
+void TakeTree(CMyJsonObj* object, CMyJsonObj* from) noexcept {
+  CMyJsonObjRecord* to = Rec(object);
+  CMyJsonObjRecord* rec = Rec(from);
+  if ((to->owns & json::kOwnsMembers) != 0) delete[] to->members;
+  to->members = rec->members;
+  to->count = rec->count;
+  to->capacity = rec->capacity;
+  const unsigned char listBits = json::kOwnsMembers | json::kKeysAreBuffers;
+  to->owns = static_cast<unsigned char>((to->owns & ~listBits) | (rec->owns & listBits));
+  to->extra->arena = rec->extra != nullptr ? rec->extra->arena : nullptr;
+  if (rec->extra != nullptr) rec->extra->arena = nullptr;
+  rec->members = nullptr;
+  rec->count = 0;
+  rec->capacity = 0;
+  rec->owns = static_cast<unsigned char>((rec->owns & ~json::kSharedKeys) | json::kOwnsMembers |
+                                         json::kOwnsKeys);
+}
+
+// A deep copy of src into `into`, an object without members, in an arena
+// that `into` then owns.
+void CopyIntoArena(const CMyJsonObj* src, CMyJsonObj* into) {
+  Extra(into)->arena = new json::Arena;
+  json::DeepCopy(src, into, Rec(into)->extra->arena);
 }
 
 }  // namespace
@@ -56,10 +109,10 @@ CMyJsonObj::CMyJsonObj() : m_pRecord(new CMyJsonObjRecord) {}
 
 CMyJsonObj::CMyJsonObj(const CMyJsonObj& src) : m_pRecord(new CMyJsonObjRecord) {
   try {
-    json::DeepCopy(&src, this);
+    CopyIntoArena(&src, this);
   } catch (...) {
     json::ReleaseMembers(m_pRecord);
-    delete m_pRecord;
+    json::DropRecord(this, m_pRecord);
     throw;
   }
 }
@@ -71,22 +124,19 @@ CMyJsonObj::~CMyJsonObj() {
 
 CMyJsonObj& CMyJsonObj::operator=(const CMyJsonObj& src) {
   // Copy first, so that src may live inside this object.
-  CMyJsonObj copy(src);
-  CHCStringAccess::Swap(m_pRecord->errorMessage, Rec(&copy)->errorMessage);
-  m_pRecord->members.Swap(Rec(&copy)->members);
+  std::unique_ptr<CMyJsonObj> copy(json::NewObject());
+  CopyIntoArena(&src, copy.get());
+  CHCString message = Rec(copy.get())->extra->errorMessage;
+  CMyJsonObjExtra* extra = Extra(this);
+  Empty(this);
+  TakeTree(this, copy.get());
+  CHCStringAccess::Swap(extra->errorMessage, message);
   return *this;
 }
 
 void CMyJsonObj::AddItem(const char* key, CMyJsonValue* value) {
   if (value == nullptr) value = json::NewValue();
-  CHCString name;
-  try {
-    name = OrEmpty(key);
-  } catch (...) {
-    delete value;
-    throw;
-  }
-  json::AppendMember(m_pRecord, name, value);
+  json::AppendMember(this, OrEmpty(key), value);
 }
 
 void CMyJsonObj::AddItem(const char* key) { AddItem(key, json::NewValue()); }
@@ -95,7 +145,7 @@ void CMyJsonObj::AddItem(const char* key, const char* text) {
   CMyJsonValue* value = json::NewValue();
   try {
     Rec(value)->kind = kJsonString;
-    Rec(value)->string = text;  // a null text gives the empty string
+    json::SetText(Rec(value), text);  // a null text gives the empty string
   } catch (...) {
     delete value;
     throw;
@@ -103,9 +153,7 @@ void CMyJsonObj::AddItem(const char* key, const char* text) {
   AddItem(key, value);
 }
 
-void CMyJsonObj::AddItem(const char* key, double number) {
-  AddItem(key, json::NewNumber(number));
-}
+void CMyJsonObj::AddItem(const char* key, double number) { AddItem(key, json::NewNumber(number)); }
 
 void CMyJsonObj::AddItem(const char* key, int number) { AddItem(key, json::NewNumber(number)); }
 
@@ -121,11 +169,16 @@ void CMyJsonObj::AddItem(const char* key, CMyJsonValue* const* items, int count)
     value = json::NewValue();
     CMyJsonValueRecord* array = Rec(value);
     array->kind = kJsonArray;
-    array->items.Reserve(count);
+    array->items = nullptr;
+    if (count > 0) {
+      array->items = new CMyJsonValue*[static_cast<std::size_t>(count)];
+      array->owns = json::kOwnsItems;
+    }
     for (; taken < count; ++taken) {
-      // Within the room reserved, so only the empty value for a null entry
-      // can fail (and then items[taken] is null).
-      array->items.Push(items[taken] != nullptr ? items[taken] : json::NewValue());
+      // Only the empty value for a null entry can fail (and then
+      // items[taken] is null).
+      array->items[taken] = items[taken] != nullptr ? items[taken] : json::NewValue();
+      array->count = taken + 1;
     }
   } catch (...) {
     for (int i = taken; i < count; ++i) delete items[i];
@@ -143,16 +196,28 @@ void CMyJsonObj::DelItem(const char* key) {
   key = OrEmpty(key);
   int i = FindMember(m_pRecord, key, std::strlen(key));
   if (i < 0) return;
-  CMyJsonValue* value = m_pRecord->members[i].value;
-  m_pRecord->members.RemoveAt(i);
+  CMyJsonMember* members = m_pRecord->members;
+  CMyJsonValue* value = members[i].value;
+  if ((m_pRecord->owns & json::kOwnsKeys) != 0) json::ReleaseText(members[i].key);
+  for (int j = i + 1; j < m_pRecord->count; ++j) members[j - 1] = members[j];
+  --m_pRecord->count;
+  // A value in an arena gives up what it owns on the heap; its own memory
+  // goes with the arena.
   delete value;
 }
 
-int CMyJsonObj::ValueCount() const { return m_pRecord->members.Count(); }
+int CMyJsonObj::ValueCount() const { return m_pRecord->count; }
 
 void CMyJsonObj::Item(int index, CHCString& key, CMyJsonValue*& value) const {
+  // The key copy shares the member's buffer, which a loaded object's keys
+  // get on the first Item.
+  json::PromoteKeys(this);
   const CMyJsonMember& member = m_pRecord->members[index];
-  key = member.key;
+  if (member.key[0] != '\0') {
+    CHCStringAccess::AssignShared(key, member.key);
+  } else {
+    key = CHCString();
+  }
   value = member.value;
 }
 
@@ -177,7 +242,7 @@ bool CMyJsonObj::Value(const char* path, CMyJsonValue*& value) const {
 CMyJsonObj* CMyJsonObj::Clone() const {
   CMyJsonObj* copy = json::NewObject();
   try {
-    json::DeepCopy(this, copy);
+    CopyIntoArena(this, copy);
   } catch (...) {
     delete copy;
     throw;
@@ -185,17 +250,21 @@ CMyJsonObj* CMyJsonObj::Clone() const {
   return copy;
 }
 
-CHCString CMyJsonObj::GetErrMsg() const { return m_pRecord->errorMessage; }
+CHCString CMyJsonObj::GetErrMsg() const {
+  return m_pRecord->extra != nullptr ? m_pRecord->extra->errorMessage : CHCString();
+}
 
 bool CMyJsonObj::Load(const char* text) {
   // Read into a fresh object first: the text may belong to a value that this
   // object is about to destroy.
-  CMyJsonObj parsed;
+  std::unique_ptr<CMyJsonObj> parsed(json::NewObject());
+  json::Arena* arena = Extra(parsed.get())->arena = new json::Arena;
   CHCString message;
-  bool ok = json::ReadObjectText(text, &parsed, &message);
-  json::ReleaseMembers(m_pRecord);
-  m_pRecord->errorMessage = message;  // empty on success
-  if (ok) m_pRecord->members.Swap(Rec(&parsed)->members);
+  const bool ok = json::ReadObjectText(text, arena, parsed.get(), &message);
+  CMyJsonObjExtra* extra = Extra(this);
+  Empty(this);
+  CHCStringAccess::Swap(extra->errorMessage, message);  // empty on success
+  if (ok) TakeTree(this, parsed.get());
   return ok;
 }
 

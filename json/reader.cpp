@@ -26,6 +26,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,86 +91,54 @@ bool ReadNumber(const char* p, const char** end, double* value) {
   return true;
 }
 
-// The short strings of one text, each kept once, so that a key or string
-// that recurs ("bufferView", "VEC3", the id of an accessor that a mesh names
-// again) shares one buffer instead of taking a new one each time: a scene
-// repeats most of its short strings. An open-addressing table that lives for
-// one load and grows with the distinct short strings of the text (at most
-// half full, so a lookup takes one or two probes).
-class StringCache {
+// The short texts read last, by a hash of their bytes: a scene repeats most
+// of its keys and many of its strings ("bufferView", "VEC3"), and a text
+// found here is shared rather than copied. Nothing in an arena is freed on
+// its own, so sharing needs no count; a text that misses is copied and
+// takes the slot over.
+class TextCache {
  public:
-  StringCache() = default;
-  ~StringCache() { delete[] slots_; }
-  StringCache(const StringCache&) = delete;
-  StringCache& operator=(const StringCache&) = delete;
+  TextCache() : slots_(new Slot[kSlots]()) {}
 
-  // Sets *out, an empty string, to the `length` bytes at text.
-  void Get(const char* text, int length, CHCString* out) {
-    if (length == 0) return;
-    if (length > kMaxBytes) {
-      CHCString fresh(text, length);
-      CHCStringAccess::Swap(*out, fresh);
-      return;
+  const char* Get(const char* text, std::size_t length, Arena* arena) {
+    if (length > kMaxBytes) return arena->CopyText(text, length);
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < length; ++i) {
+      hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
     }
-    if (2 * (count_ + 1) > capacity_) Grow();
-    CHCString* slot = Find(text, length);
-    if (slot->IsEmpty()) {
-      CHCString fresh(text, length);
-      CHCStringAccess::Swap(*slot, fresh);
-      ++count_;
+    Slot& slot = slots_[(hash ^ (hash >> 13)) & (kSlots - 1)];
+    if (slot.length == length && slot.text != nullptr && SameBytes(slot.text, text, length)) {
+      return slot.text;
     }
-    *out = *slot;
+    slot.text = arena->CopyText(text, length);
+    slot.length = length;
+    return slot.text;
   }
 
  private:
-  static constexpr int kMaxBytes = 32;
-  static constexpr std::size_t kFirstCapacity = 1024;
-
-  static std::size_t Hash(const char* text, int length) {
-    std::uint32_t hash = 2166136261u;
-    for (int i = 0; i < length; ++i) {
-      hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+  static constexpr std::size_t kMaxBytes = 24;
+  static constexpr std::size_t kSlots = 2048;
+  // A loop the compiler keeps inline: for a few bytes a call to memcmp
+  // costs more than the comparison.
+  static bool SameBytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
     }
-    return hash ^ (hash >> 15);
+    return true;
   }
-
-  // The slot holding the text, or the empty slot where it belongs.
-  CHCString* Find(const char* text, int length) const {
-    const std::size_t mask = capacity_ - 1;
-    for (std::size_t i = Hash(text, length) & mask;; i = (i + 1) & mask) {
-      CHCString& slot = slots_[i];
-      if (slot.IsEmpty()) return &slot;
-      if (slot.GetLength() == length &&
-          std::memcmp(static_cast<const char*>(slot), text, static_cast<std::size_t>(length)) ==
-              0) {
-        return &slot;
-      }
-    }
-  }
-
-  void Grow() {
-    const std::size_t capacity = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;
-    CHCString* old = slots_;
-    const std::size_t oldCapacity = capacity_;
-    slots_ = new CHCString[capacity];  // on failure the old table stays
-    capacity_ = capacity;
-    for (std::size_t i = 0; i < oldCapacity; ++i) {
-      if (!old[i].IsEmpty()) {
-        CHCStringAccess::Swap(*Find(old[i], old[i].GetLength()), old[i]);
-      }
-    }
-    delete[] old;
-  }
-
-  CHCString* slots_ = nullptr;
-  std::size_t capacity_ = 0;
-  std::size_t count_ = 0;
+  struct Slot {
+    const char* text;
+    std::size_t length;
+  };
+  std::unique_ptr<Slot[]> slots_;
 };
 
-// A string whose opening quotation mark lies just before p, read into *out,
-// an empty string. Fails when the text ends before the closing quotation
-// mark; otherwise *end is the byte after it.
-bool ReadString(const char* p, const char** end, CHCString* out, StringCache* cache) {
+// A string whose opening quotation mark lies just before p, read into *out
+// as arena text (the empty text when it has no bytes). Fails when the text
+// ends before the closing quotation mark; otherwise *end is the byte after
+// it.
+bool ReadString(const char* p, const char** end, const char** out, Arena* arena,
+                TextCache* cache) {
   const char* begin = p;
   bool translate = false;
   for (;;) {
@@ -187,45 +156,40 @@ bool ReadString(const char* p, const char** end, CHCString* out, StringCache* ca
   // A string holds at most INT_MAX bytes; a longer one cannot be stored.
   if (p - begin > INT_MAX) return false;
   *end = p + 1;
-  if (!translate) {
-    cache->Get(begin, static_cast<int>(p - begin), out);
-    return true;
-  }
-  std::string text;
-  text.reserve(static_cast<std::size_t>(p - begin));
-  for (const char* q = begin; q < p;) {
-    if (*q == '\\' && q[1] == '"') {
-      text += '"';
-      q += 2;
-    } else if (*q == '\\' && q[1] == 't') {
-      text += '\t';
-      q += 2;
-    } else {
-      int n = *q == '\\' ? 1 + CharLength(q + 1) : CharLength(q);
-      text.append(q, static_cast<std::size_t>(n));
-      q += n;
+  const std::size_t length = static_cast<std::size_t>(p - begin);
+  if (length == 0) {
+    *out = kNoText;
+  } else if (!translate) {
+    *out = cache->Get(begin, length, arena);
+  } else {
+    // Translation only ever shortens the text.
+    char* text = arena->TakeText(length + 1);
+    char* o = text;
+    for (const char* q = begin; q < p;) {
+      if (*q == '\\' && q[1] == '"') {
+        *o++ = '"';
+        q += 2;
+      } else if (*q == '\\' && q[1] == 't') {
+        *o++ = '\t';
+        q += 2;
+      } else {
+        int n = *q == '\\' ? 1 + CharLength(q + 1) : CharLength(q);
+        std::memcpy(o, q, static_cast<std::size_t>(n));
+        o += n;
+        q += n;
+      }
     }
+    *o = '\0';
+    *out = text;
   }
-  CHCString fresh(text.data(), static_cast<int>(text.size()));
-  CHCStringAccess::Swap(*out, fresh);
   return true;
 }
 
-// A string value taking over the text of s (s is left empty).
-CMyJsonValue* NewString(CHCString* s) {
-  CMyJsonValue* value = NewValue();
-  Rec(value)->kind = kJsonString;
-  CHCStringAccess::Swap(Rec(value)->string, *s);
-  return value;
-}
-
+// Every value, list and text the reader makes lies in the arena of the
+// object it reads into, so whatever a failed read leaves goes with it.
 class Reader {
  public:
-  explicit Reader(const char* text) : p_(text) {}
-  ~Reader() {
-    for (CMyJsonMember& member : members_) delete member.value;
-    for (CMyJsonValue* item : items_) delete item;
-  }
+  Reader(const char* text, Arena* arena) : p_(text), arena_(arena) {}
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -256,13 +220,12 @@ class Reader {
   // The string, boolean or number at p_. On failure sets the message and
   // returns false.
   bool ReadScalar(CMyJsonValue** value);
-  // Appends an item to the innermost array; takes it over, also on failure.
-  void PushItem(CMyJsonValue* item);
   // Moves the members of the innermost object from the stack into `into`,
-  // which has none; the list gets exactly the room they need.
+  // which has none, as a list in the arena of exactly their number.
   void MoveMembers(CMyJsonObjRecord* into);
 
   const char* p_;
+  Arena* arena_;
   CMyJsonObj* root_ = nullptr;
   std::vector<Open> open_;
   // The members of every open object and the items of every open array,
@@ -272,7 +235,7 @@ class Reader {
   std::vector<CMyJsonMember> members_;
   std::vector<CMyJsonValue*> items_;
   CHCString message_;
-  StringCache strings_;
+  TextCache texts_;
 };
 
 bool Reader::Read(CMyJsonObj* root) {
@@ -323,9 +286,9 @@ Reader::EStep Reader::ObjectStart() {
 // The cursor stands on a key's opening quotation mark.
 Reader::EStep Reader::Member() {
   ++p_;
-  members_.emplace_back();
+  members_.push_back(CMyJsonMember{kNoText, nullptr});
   const char* end;
-  if (!ReadString(p_, &end, &members_.back().key, &strings_)) return Fail(kBadKey, p_);
+  if (!ReadString(p_, &end, &members_.back().key, arena_, &texts_)) return Fail(kBadKey, p_);
   p_ = SkipBlanks(end);
   if (*p_ != ':') return Fail(kNoColon, p_);
   p_ = SkipBlanks(p_ + 1);
@@ -337,7 +300,7 @@ Reader::EStep Reader::Member() {
       return Nest(*p_ == '{');
     case ',':
     case '}':
-      value = NewValue();
+      value = NewValue(arena_);
       break;
     default:
       if (!ReadScalar(&value)) return kFailed;
@@ -383,17 +346,8 @@ Reader::EStep Reader::Element() {
       if (!ReadScalar(&value)) return kFailed;
       break;
   }
-  PushItem(value);
+  items_.push_back(value);
   return kAfterElement;
-}
-
-void Reader::PushItem(CMyJsonValue* item) {
-  try {
-    items_.push_back(item);
-  } catch (...) {
-    delete item;
-    throw;
-  }
 }
 
 Reader::EStep Reader::AfterElement() {
@@ -417,14 +371,14 @@ Reader::EStep Reader::Nest(bool object) {
 
 void Reader::MoveMembers(CMyJsonObjRecord* into) {
   const std::size_t first = open_.back().first;
-  into->members.Reserve(static_cast<int>(members_.size() - first));
-  for (std::size_t i = first; i < members_.size(); ++i) {
-    into->members.Push(CMyJsonMember());  // within the room reserved: no failure
-    CMyJsonMember& moved = into->members[into->members.Count() - 1];
-    CHCStringAccess::Swap(moved.key, members_[i].key);
-    moved.value = members_[i].value;
-    members_[i].value = nullptr;
+  const std::size_t count = members_.size() - first;
+  into->owns = static_cast<unsigned char>(into->owns & ~(kOwnsMembers | kOwnsKeys));
+  if (count != 0) {
+    into->members = static_cast<CMyJsonMember*>(arena_->Take(count * sizeof(CMyJsonMember)));
+    std::memcpy(into->members, members_.data() + first, count * sizeof(CMyJsonMember));
   }
+  into->count = static_cast<int>(count);
+  into->capacity = 0;
   members_.resize(first);
 }
 
@@ -437,29 +391,21 @@ Reader::EStep Reader::Complete() {
   Open& done = open_.back();
   CMyJsonValue* value;
   if (done.object) {
-    CMyJsonObj* object = NewObject();
-    try {
-      MoveMembers(Rec(object));
-    } catch (...) {
-      delete object;
-      throw;
-    }
-    value = NewObjectValue(object);
+    CMyJsonObj* object = NewObject(arena_);
+    MoveMembers(Rec(object));
+    value = NewObjectValue(object, arena_);
   } else {
-    // The items stay on the stack (and ours to destroy) until the array has
-    // room for all of them; then they move over without a failure point.
     const std::size_t first = done.first;
-    const int count = static_cast<int>(items_.size() - first);
-    value = NewValue();
+    const std::size_t count = items_.size() - first;
+    value = NewValue(arena_);
     CMyJsonValueRecord* array = Rec(value);
     array->kind = kJsonArray;
-    try {
-      array->items.Reserve(count);
-    } catch (...) {
-      delete value;
-      throw;
+    array->items = nullptr;
+    if (count != 0) {
+      array->items = static_cast<CMyJsonValue**>(arena_->Take(count * sizeof(CMyJsonValue*)));
+      std::memcpy(array->items, items_.data() + first, count * sizeof(CMyJsonValue*));
     }
-    for (std::size_t i = first; i < items_.size(); ++i) array->items.Push(items_[i]);
+    array->count = static_cast<int>(count);
     items_.resize(first);
   }
   open_.pop_back();
@@ -467,7 +413,7 @@ Reader::EStep Reader::Complete() {
     members_.back().value = value;
     return kAfterMember;
   }
-  PushItem(value);
+  items_.push_back(value);
   return kAfterElement;
 }
 
@@ -475,23 +421,25 @@ bool Reader::ReadScalar(CMyJsonValue** value) {
   const char* start = p_;
   const char* end;
   if (*p_ == '"') {
-    CHCString text;
-    if (!ReadString(p_ + 1, &end, &text, &strings_)) {
+    const char* text;
+    if (!ReadString(p_ + 1, &end, &text, arena_, &texts_)) {
       Fail(kBadString, start);
       return false;
     }
     p_ = end;
-    *value = NewString(&text);
+    *value = NewValue(arena_);
+    Rec(*value)->kind = kJsonString;
+    Rec(*value)->text = text;
     return true;
   }
   if (p_[0] == 't' && p_[1] == 'r' && p_[2] == 'u' && p_[3] == 'e') {
     p_ += 4;
-    *value = NewBool(true);
+    *value = NewBool(true, arena_);
     return true;
   }
   if (p_[0] == 'f' && p_[1] == 'a' && p_[2] == 'l' && p_[3] == 's' && p_[4] == 'e') {
     p_ += 5;
-    *value = NewBool(false);
+    *value = NewBool(false, arena_);
     return true;
   }
   double number;
@@ -500,7 +448,7 @@ bool Reader::ReadScalar(CMyJsonValue** value) {
     return false;
   }
   p_ = end;
-  *value = NewNumber(number);
+  *value = NewNumber(number, arena_);
   return true;
 }
 
@@ -517,8 +465,8 @@ Reader::EStep Reader::Fail(EReadError error, const char* at) {
 
 }  // namespace
 
-bool ReadObjectText(const char* text, CMyJsonObj* into, CHCString* message) {
-  Reader reader(text != nullptr ? text : "");
+bool ReadObjectText(const char* text, Arena* arena, CMyJsonObj* into, CHCString* message) {
+  Reader reader(text != nullptr ? text : "", arena);
   bool ok = reader.Read(into);
   if (!ok) *message = reader.Message();
   return ok;

@@ -8,10 +8,11 @@ namespace TarnwickLib {
 namespace json {
 
 // Reads the object text at the start of `text` (after blanks) into `into`,
-// an object without members. On failure returns false and sets *message;
-// `into` may then hold a part of the members, which the caller destroys.
-// A null text fails as a text without an object.
-bool ReadObjectText(const char* text, CMyJsonObj* into, CHCString* message);
+// an object without members, taking every value, list and text from
+// `arena`, which `into` owns. On failure returns false and sets *message;
+// what was read stays in the arena. A null text fails as a text without an
+// object.
+bool ReadObjectText(const char* text, Arena* arena, CMyJsonObj* into, CHCString* message);
 
 }  // namespace json
 }  // namespace TarnwickLib

@@ -19,24 +19,24 @@ void CMyJsonValue::operator delete(void* block, const std::nothrow_t&) noexcept 
 
 namespace json {
 
-CMyJsonValue* NewNumber(double number) {
-  CMyJsonValue* value = NewValue();
+CMyJsonValue* NewNumber(double number, Arena* arena) {
+  CMyJsonValue* value = NewValue(arena);
   Rec(value)->kind = kJsonNumber;
   Rec(value)->number = number;
   return value;
 }
 
-CMyJsonValue* NewBool(bool flag) {
-  CMyJsonValue* value = NewValue();
+CMyJsonValue* NewBool(bool flag, Arena* arena) {
+  CMyJsonValue* value = NewValue(arena);
   Rec(value)->kind = kJsonBool;
   Rec(value)->flag = flag;
   return value;
 }
 
-CMyJsonValue* NewObjectValue(CMyJsonObj* object) {
+CMyJsonValue* NewObjectValue(CMyJsonObj* object, Arena* arena) {
   CMyJsonValue* value;
   try {
-    value = NewValue();
+    value = NewValue(arena);
   } catch (...) {
     delete object;
     throw;
@@ -52,7 +52,12 @@ CMyJsonValue::CMyJsonValue() : m_pRecord(new CMyJsonValueRecord) {}
 
 CMyJsonValue::CMyJsonValue(const char* text) : m_pRecord(new CMyJsonValueRecord) {
   m_pRecord->kind = kJsonString;
-  m_pRecord->string = text;  // a null text gives the empty string
+  try {
+    json::SetText(m_pRecord, text);  // a null text gives the empty string
+  } catch (...) {
+    delete m_pRecord;
+    throw;
+  }
 }
 
 CMyJsonValue::CMyJsonValue(double number) : m_pRecord(new CMyJsonValueRecord) {
@@ -72,19 +77,25 @@ CMyJsonValue::CMyJsonValue(bool flag) : m_pRecord(new CMyJsonValueRecord) {
 
 CMyJsonValue::CMyJsonValue(CMyJsonValue* const* items, int count) : m_pRecord(nullptr) {
   if (items == nullptr || count < 0) count = 0;
-  int taken = -1;  // the item whose append is under way; -1 before the first
+  int taken = 0;  // items[0..taken) are in the list
   try {
     m_pRecord = new CMyJsonValueRecord;
     m_pRecord->kind = kJsonArray;
-    // One block of the exact size rather than the growth steps.
-    m_pRecord->items.Reserve(count);
-    for (taken = 0; taken < count; ++taken) {
+    m_pRecord->items = nullptr;
+    if (count > 0) {
+      // One block of the exact size: an array's items never change but as a
+      // whole.
+      m_pRecord->items = new CMyJsonValue*[static_cast<std::size_t>(count)];
+      m_pRecord->owns = json::kOwnsItems;
+    }
+    for (; taken < count; ++taken) {
       CMyJsonValue* item = items[taken];
-      json::AppendItem(m_pRecord, item != nullptr ? item : json::NewValue());
+      m_pRecord->items[taken] = item != nullptr ? item : json::NewValue();
+      m_pRecord->count = taken + 1;
     }
   } catch (...) {
-    // Every value handed over is ours: destroy the ones not yet appended.
-    for (int i = taken + 1; i < count; ++i) delete items[i];
+    // Every value handed over is ours: destroy the ones not yet in the list.
+    for (int i = taken; i < count; ++i) delete items[i];
     if (m_pRecord != nullptr) {
       json::ReleaseChildren(m_pRecord);
       delete m_pRecord;
@@ -108,9 +119,10 @@ CMyJsonValue::CMyJsonValue(CMyJsonObj* obj) : m_pRecord(nullptr) {
 
 CMyJsonValue::CMyJsonValue(const CMyJsonValue& src) : m_pRecord(new CMyJsonValueRecord) {
   try {
-    json::DeepCopy(&src, this);
+    json::DeepCopy(&src, this, nullptr);
   } catch (...) {
     json::ReleaseChildren(m_pRecord);
+    if ((m_pRecord->owns & json::kOwnsText) != 0) json::ReleaseText(m_pRecord->text);
     delete m_pRecord;
     throw;
   }
@@ -133,16 +145,14 @@ bool CMyJsonValue::IsArr() const { return m_pRecord->kind == kJsonArray; }
 bool CMyJsonValue::IsBool() const { return m_pRecord->kind == kJsonBool; }
 bool CMyJsonValue::IsObj() const { return m_pRecord->kind == kJsonObject; }
 
-const char* CMyJsonValue::ValueStr() const { return m_pRecord->string; }
+const char* CMyJsonValue::ValueStr() const { return m_pRecord->text; }
 double CMyJsonValue::ValueNumber() const {
   return m_pRecord->kind == kJsonNumber ? m_pRecord->number : 0.0;
 }
 bool CMyJsonValue::ValueBool() const { return m_pRecord->flag; }
 CMyJsonObj* CMyJsonValue::ValueObj() const { return m_pRecord->Object(); }
 
-int CMyJsonValue::ValueArrLength() const {
-  return m_pRecord->kind == kJsonArray ? m_pRecord->items.Count() : 0;
-}
+int CMyJsonValue::ValueArrLength() const { return m_pRecord->ItemCount(); }
 
 CMyJsonValue* CMyJsonValue::ValueArrItem(int index) const { return m_pRecord->items[index]; }
 
@@ -153,7 +163,7 @@ void CMyJsonValue::ValueArr(CMyJsonValue** /*items*/, int& count) const {
 CMyJsonValue* CMyJsonValue::Clone() const {
   CMyJsonValue* copy = json::NewValue();
   try {
-    json::DeepCopy(this, copy);
+    json::DeepCopy(this, copy, nullptr);
   } catch (...) {
     delete copy;
     throw;
@@ -165,14 +175,20 @@ void CMyJsonValue::CopyFrom(const CMyJsonValue* src) {
   if (src == nullptr) return;
   // Copy first, so that src may live inside this value's own content.
   CMyJsonValue copy;
-  json::DeepCopy(src, &copy);
+  json::DeepCopy(src, &copy, nullptr);
   CMyJsonValueRecord* from = copy.m_pRecord;
+  json::HoldIfInArena(this);  // the copy's content is on the heap
 
   json::ReleaseChildren(m_pRecord);
   m_pRecord->kind = from->kind;
   switch (from->kind) {
     case kJsonString:
-      m_pRecord->string = from->string;
+      if ((m_pRecord->owns & json::kOwnsText) != 0) json::ReleaseText(m_pRecord->text);
+      m_pRecord->text = from->text;
+      m_pRecord->owns = static_cast<unsigned char>((m_pRecord->owns & ~json::kTextIsBuffer) |
+                                                   (from->owns & json::kOwnsText));
+      from->text = json::kNoText;
+      from->owns = static_cast<unsigned char>(from->owns & ~json::kOwnsText);
       break;
     case kJsonNumber:
       m_pRecord->number = from->number;
@@ -181,7 +197,13 @@ void CMyJsonValue::CopyFrom(const CMyJsonValue* src) {
       m_pRecord->flag = from->flag;
       break;
     case kJsonArray:
-      m_pRecord->items.Swap(from->items);  // the copy leaves with the old, empty storage
+      m_pRecord->items = from->items;
+      m_pRecord->count = from->count;
+      m_pRecord->owns =
+          static_cast<unsigned char>(m_pRecord->owns | (from->owns & json::kOwnsItems));
+      from->items = nullptr;
+      from->count = 0;
+      from->owns = static_cast<unsigned char>(from->owns & ~json::kOwnsItems);
       break;
     case kJsonObject:
       m_pRecord->object = from->object;

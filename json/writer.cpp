@@ -159,7 +159,7 @@ class Writer {
     const CMyJsonValueRecord* array;
     int next;  // index of the next member or item
     int depth;
-    int Count() const { return object != nullptr ? object->members.Count() : array->items.Count(); }
+    int Count() const { return object != nullptr ? object->count : array->count; }
     const CMyJsonValue* Handle(int i) const {
       return object != nullptr ? object->members[i].value : array->items[i];
     }
@@ -178,7 +178,7 @@ class Writer {
     }
     if (top.object == nullptr && ScalarRun()) return;
     const CMyJsonValueRecord* item = top.Item(top.next);
-    // Values and keys lie wherever their cells and buffers are: while this
+    // Values and keys lie wherever their blocks and arenas put them: while this
     // item is written, fetch the handle of the item four places on, and the
     // record and (in an object) the key of the item two places on, whose
     // handle came in two items ago.
@@ -188,15 +188,15 @@ class Writer {
     if (top.next + 2 < count) {
       __builtin_prefetch(top.Item(top.next + 2));
       if (top.object != nullptr) {
-        __builtin_prefetch(static_cast<const char*>(top.object->members[top.next + 2].key) - 8);
+        __builtin_prefetch(top.object->members[top.next + 2].key);
       }
     }
 #endif
     if (top.object != nullptr) {
       if (formatted_) Tabs(top.depth + 1);
       out_ += '"';
-      const CHCString& key = top.object->members[top.next].key;
-      out_.append(static_cast<const char*>(key), static_cast<std::size_t>(key.GetLength()));
+      const char* key = top.object->members[top.next].key;
+      out_.append(key, std::strlen(key));
       out_ += "\":";
     } else if (formatted_ && item->kind == kJsonObject) {
       if (top.next == 0) out_ += '\n';
@@ -221,8 +221,8 @@ class Writer {
   // Returns false when the next item is a container.
   bool ScalarRun() {
     Open& top = open_.back();
-    const json::GrowArray<CMyJsonValue*>& items = top.array->items;
-    const int count = items.Count();
+    CMyJsonValue* const* items = top.array->items;
+    const int count = top.array->count;
     int i = top.next;
     for (; i < count; ++i) {
 #if defined(__GNUC__)
@@ -283,7 +283,7 @@ class Writer {
   void Scalar(const CMyJsonValueRecord* v) {
     switch (v->kind) {
       case kJsonString:
-        String(v->string);
+        String(v->text);
         break;
       case kJsonNumber:
         out_.Advance(static_cast<std::size_t>(
@@ -297,10 +297,9 @@ class Writer {
     }
   }
 
-  void String(const CHCString& s) {
+  void String(const char* p) {
     out_ += '"';
-    const char* p = s;
-    const char* end = p + s.GetLength();
+    const char* end = p + std::strlen(p);
     while (p < end) {
       const char* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
       if (quote == nullptr) {

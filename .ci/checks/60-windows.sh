@@ -75,11 +75,17 @@ echo "Wine ANSI code page: $acp"
 [ "$acp" = 936 ] || { echo "Wine did not take code page 936 from LC_ALL=zh_CN.UTF-8"; exit 1; }
 
 status=0
-# Now and then a test process crashes under Wine after its test has passed,
+# Now and then a test process crashed under Wine after its test had passed,
 # at process exit, with any test binary (about one suite run in four on two
-# cores with two tests at a time, never seen one at a time; also with the
-# code of earlier releases; not understood yet). Failed tests run once more,
-# alone: a test that fails again fails the step, one that passes is listed.
+# cores with two tests at a time, never seen one at a time). It comes with
+# Tarnwick.dll, not with Wine's process exit as such: a MinGW program without
+# the library (C++ run time, a thread, a thread-local object with a
+# destructor) ran 4,600 times, two at a time, without a crash, where the
+# suite's rate would give about four. Since the JSON values stopped keeping
+# anything per thread, 22 suite runs gave no crash, against 3 in 19 runs of
+# the code before, side by side on one machine; no cause was pinned down, so
+# failed tests still run once more, alone: a test that fails again fails the
+# step, one that passes is listed with a warning.
 if ! timeout 900 "${chinese[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300; then
   echo "-- running the failed tests again, one at a time"
   if timeout 600 "${chinese[@]}" ctest --test-dir "$build" --rerun-failed --output-on-failure -j1 --timeout 300; then

@@ -19,7 +19,10 @@
 // Clone returns a new tree that the caller owns and frees with delete.
 //
 // Copying. Copy construction and assignment make deep copies (as Clone and
-// CopyFrom do); the source may be any tree, even one the target owns.
+// CopyFrom do); the source may be any tree, even one the target owns. The
+// texts of a copy (CopyFrom, Clone, copy construction, assignment) and the
+// key Item hands out share the source's string buffers as CHCString copies
+// do: references count up, and whichever side is written first copies.
 //
 // Depth. Load accepts at most kMaxDepth nested objects and arrays (the
 // outermost object is level 1); a deeper text fails with the message
@@ -31,13 +34,25 @@
 //
 // Threads. One tree is used by one thread at a time. Distinct trees may be
 // used on different threads, and a tree may be built on one thread and
-// destroyed on another (the library's thread rules: docs/THREADS.md).
+// destroyed on another; no JSON memory is kept per thread (the library's
+// thread rules: docs/THREADS.md).
 //
-// Memory. The values and objects the library creates (Load, Clone, AddItem
-// with a scalar) take 40 bytes each, handle and record together, from
-// chunks the library keeps: freed ones are reused by later trees on any
-// thread, and the chunks stay with the process. (Windows builds take each
-// from the heap.)
+// Memory. An object that Load filled, and the object that Clone, copy
+// construction or assignment made, owns one arena: its loaded values and
+// objects (32 and 40 bytes, handle and record together), their lists and
+// their texts are cut from chunks of 1 KiB to 64 KiB, and destroying the
+// object (or loading it again) frees the chunks at once, without visiting
+// the values. A value or object the host adds to such a tree, or copies
+// into it with CopyFrom, is a heap block of its own, as is every value the
+// library makes elsewhere (AddItem with a scalar, a value's Clone); the
+// arena remembers which of its values came to own heap memory and frees
+// just that. The arena memory of a loaded member that DelItem removes, or of
+// loaded content that CopyFrom replaces, stays until the arena goes. Loaded
+// texts are plain arena bytes until the first copy of one is made: then the
+// text gets a string buffer that the tree and its copies share (a loaded
+// object's keys all at once, at its first Item), and ValueStr returns that
+// buffer's characters from then on; what it returned before stays valid as
+// long as the arena.
 //
 // Failure. Nothing here throws except on allocation failure (std::bad_alloc,
 // as the global operator new reports it). Load reports through its result and
@@ -126,10 +141,11 @@ class TARNWICK_API CMyJsonValue {
   // the old content goes). A null src changes nothing.
   void CopyFrom(const CMyJsonValue* src);
 
-  // Values the library creates (Load, Clone, AddItem) share one cell with
-  // their record. Every value is allocated and freed through these
-  // functions: free values with delete, never with the global delete or
-  // operator delete (written with a leading scope operator). The placement,
+  // Values the library creates (Load, Clone, AddItem) share one block with
+  // their record, on the heap or in an arena (see Memory above). Every value
+  // is allocated and freed through these functions: free values with delete,
+  // never with the global delete or operator delete (written with a leading
+  // scope operator). The placement,
   // nothrow and (C++17) aligned forms work as usual; a host's own placement
   // forms of new are reached with the leading scope operator.
   static void* operator new(std::size_t size);
@@ -256,7 +272,7 @@ class TARNWICK_API CMyJsonObj {
   //   {"a":1,<LF>"b":[{"c":true},{"c":true}]}
   CHCString CreateJson(bool formatted) const;
 
-  // As for CMyJsonValue: objects the library creates share one cell with
+  // As for CMyJsonValue: objects the library creates share one block with
   // their record; free every object with delete, never with the global one.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;

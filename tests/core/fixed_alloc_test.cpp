@@ -113,6 +113,27 @@ TEST(FixedAlloc, ThreadsNeverReceiveTheSameBlock) {
   EXPECT_EQ(all.size(), total);
 }
 
+// A scratch pool's blocks that a thread holds in its cache when it ends go
+// back to the pool: a thread that comes later is handed them first. Were
+// they lost with the thread, none of them would come out again.
+TEST(FixedAlloc, AThreadsCachedScratchBlocksGoBackWhenItEnds) {
+  CHCFixedAlloc* pool = TarnwickLib::_TempData1024B();
+  const int n = 20;  // fewer than a cache holds, so all stay in the cache
+  std::vector<void*> freedBefore, taken;
+  std::thread([&] {
+    for (int i = 0; i < n; ++i) freedBefore.push_back(pool->Alloc());
+    for (void* p : freedBefore) pool->Free(p);
+  }).join();
+  std::thread([&] {
+    for (int i = 0; i < n; ++i) taken.push_back(pool->Alloc());
+    for (void* p : taken) pool->Free(p);
+  }).join();
+  const std::set<void*> before(freedBefore.begin(), freedBefore.end());
+  int again = 0;
+  for (void* p : taken) again += static_cast<int>(before.count(p));
+  EXPECT_GE(again, 16) << "of the " << n << " blocks the ended thread held";
+}
+
 // A block a thread freed and kept for itself is back in its pool once the
 // thread has ended: the pool hands it out next, to any thread. (On Windows
 // the thread's exit could not flush what it kept, and every block a thread

@@ -1,5 +1,5 @@
 // The one growth rule of the library's lists, seen in both kinds of list that
-// use it: the JSON records' arrays and the glTF containers' vectors. Each
+// use it: the member lists of JSON objects and the glTF containers' vectors. Each
 // must pass through the same capacities: doubling from 8 up to 16,384, then
 // steps of 16,384.
 #include "core/growth.h"
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gltf/names.h"
-#include "json/grow_array.h"
+#include "json/record.h"
 
 namespace {
 
@@ -38,11 +38,13 @@ TEST(Growth, StepIsAtLeast8AndAtMost16384) {
   for (const auto& c : cases) EXPECT_EQ(c.step, GrowthStep(c.count)) << "count " << c.count;
 }
 
-TEST(Growth, JsonArraysGrowByTheRule) {
-  TarnwickLib::json::GrowArray<int> list;
-  EXPECT_EQ(0, list.Capacity()) << "no storage before the first item";
-  EXPECT_EQ(kCapacities, CapacitiesSeen([&] { list.Push(1); },
-                                        [&] { return static_cast<std::size_t>(list.Capacity()); }));
+TEST(Growth, JsonObjectsGrowByTheRule) {
+  TarnwickLib::CMyJsonObj object;
+  const auto capacity = [&] {
+    return static_cast<std::size_t>(TarnwickLib::json::Rec(&object)->capacity);
+  };
+  EXPECT_EQ(0u, capacity()) << "no storage before the first member";
+  EXPECT_EQ(kCapacities, CapacitiesSeen([&] { object.AddItem("k", 1); }, capacity));
 }
 
 TEST(Growth, ModelListsGrowByTheRule) {

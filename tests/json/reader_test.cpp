@@ -224,10 +224,11 @@ TEST(JsonReader, ExcerptNeverPassesTheEnd) {
   EXPECT_TRUE(o.Load(text.c_str())) << Message(o);
 }
 
-// Every short string of a text is kept once: a value that repeats a key read
-// thousands of strings earlier shares the key's buffer, and every text
-// (short, at the 32-byte limit, longer, with escapes) reads back exactly.
-TEST(JsonReader, RepeatedShortStringsShareOneBuffer) {
+// Every text of a loaded tree reads back exactly, whether it lies in the
+// middle of the tree's memory, across the point where it takes more, or (a
+// long one, longer than one piece of that memory) on its own; escapes are
+// translated in place.
+TEST(JsonReader, TextsOfEverySizeReadBackExactly) {
   const int n = 6000;
   std::string text = "{";
   for (int i = 0; i < n; ++i) {
@@ -235,34 +236,28 @@ TEST(JsonReader, RepeatedShortStringsShareOneBuffer) {
     if (i >= n / 2) text += "id_" + std::to_string(i - n / 2);
     text += "\",";
   }
-  const std::string at32(32, 'x'), at33(33, 'y');
-  text += "\"a\":\"" + at32 + "\",\"b\":\"" + at32 + "\",\"c\":\"" + at33 + "\",\"d\":\"" + at33 +
-          "\",\"e\":\"q\\\"t\\t\",\"f\":\"q\\\"t\\t\"}";
+  const std::string at4k(4097, 'x'), at70k(70000, 'y');
+  text += "\"a\":\"" + at4k + "\",\"" + at70k + "\":\"" + at70k +
+          "\",\"e\":\"q\\\"t\\t\",\"f\":[\"q\\\"t\\t\"]}";
   CMyJsonObj o;
   ASSERT_TRUE(o.Load(text.c_str()));
-  ASSERT_EQ(o.ValueCount(), n + 6);
-  for (int i = n / 2; i < n; ++i) {
-    CHCString key, earlier;
+  ASSERT_EQ(o.ValueCount(), n + 4);
+  for (int i = 0; i < n; ++i) {
+    CHCString key;
     CMyJsonValue* v = nullptr;
-    CMyJsonValue* unused = nullptr;
     o.Item(i, key, v);
-    o.Item(i - n / 2, earlier, unused);
     ASSERT_STREQ(key, ("id_" + std::to_string(i)).c_str());
-    ASSERT_STREQ(v->ValueStr(), ("id_" + std::to_string(i - n / 2)).c_str());
-    ASSERT_EQ(v->ValueStr(), static_cast<const char*>(earlier)) << i;
+    ASSERT_STREQ(v->ValueStr(), i < n / 2 ? "" : ("id_" + std::to_string(i - n / 2)).c_str());
   }
-  CMyJsonValue *a, *b, *c, *d, *e, *f;
-  ASSERT_TRUE(o.Value("a", a) && o.Value("b", b) && o.Value("c", c) && o.Value("d", d) &&
-              o.Value("e", e) && o.Value("f", f));
-  EXPECT_EQ(a->ValueStr(), b->ValueStr());
-  EXPECT_EQ(std::string(a->ValueStr()), at32);
-  EXPECT_NE(c->ValueStr(), d->ValueStr());  // longer strings get buffers of their own
-  EXPECT_EQ(std::string(d->ValueStr()), at33);
+  CMyJsonValue *a, *y, *e, *f;
+  ASSERT_TRUE(o.Value("a", a) && o.Value(at70k.c_str(), y) && o.Value("e", e) && o.Value("f", f));
+  EXPECT_EQ(std::string(a->ValueStr()), at4k);
+  EXPECT_EQ(std::string(y->ValueStr()), at70k);
   EXPECT_STREQ(e->ValueStr(), "q\"t\t");
-  EXPECT_STREQ(f->ValueStr(), "q\"t\t");
-  CMyJsonValue* empty = nullptr;
-  ASSERT_TRUE(o.Value("id_0", empty));
-  EXPECT_STREQ(empty->ValueStr(), "");
+  EXPECT_STREQ(f->ValueArrItem(0)->ValueStr(), "q\"t\t");
+  // Written back: an LF after each of the n + 3 commas between members, and
+  // each \\t a TAB.
+  EXPECT_EQ(o.CreateJson(false).GetLength(), static_cast<int>(text.size()) + (n + 3) - 2);
 }
 
 }  // namespace

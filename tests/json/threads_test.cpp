@@ -7,13 +7,10 @@
 #include <thread>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include "tarnwick/json.h"
+#include "json/heap_figures.h"
 
 namespace TarnwickLib {
 namespace {
@@ -36,28 +33,6 @@ std::string Compact(const CMyJsonObj& o) {
   return std::string(static_cast<const char*>(s), static_cast<std::size_t>(s.GetLength()));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HEAP_FIGURES_MEANINGFUL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEAP_FIGURES_MEANINGFUL 0
-#endif
-#endif
-#if !defined(HEAP_FIGURES_MEANINGFUL) && defined(__GLIBC__)
-#define HEAP_FIGURES_MEANINGFUL 1
-#elif !defined(HEAP_FIGURES_MEANINGFUL)
-#define HEAP_FIGURES_MEANINGFUL 0
-#endif
-
-// Heap bytes in use, from the C library; 0 where it cannot tell.
-std::size_t HeapInUse() {
-#if HEAP_FIGURES_MEANINGFUL
-  struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-#else
-  return 0;
-#endif
-}
 
 // One thread loads trees and hands each to another that destroys it, both
 // living on; then pairs of threads that end after each tree. Between rounds
@@ -77,10 +52,8 @@ TEST(JsonThreads, TreesMovedBetweenThreadsDoNotGrowMemory) {
   const int rounds = 40;
   std::vector<std::size_t> liveThreads, endingThreads;
 
-  // A thread that ends puts its free cells and the unused rest of its chunk
-  // on the shared list as one batch, which may hold more cells than a thread
-  // keeps before it hands them on; the destroying thread takes that batch
-  // with its first value.
+  // A first tree on a thread that ends, so that whatever a thread leaves
+  // behind when it ends is in the figures from the start.
   std::thread([] {
     CMyJsonObj tree;
     EXPECT_TRUE(tree.Load(Text().c_str()));
@@ -130,8 +103,8 @@ TEST(JsonThreads, TreesMovedBetweenThreadsDoNotGrowMemory) {
   }
 
   if (!HEAP_FIGURES_MEANINGFUL) GTEST_SKIP() << "the C library gives no heap figures here";
-  // A tree takes about 1 MB; memory that never came back would add from
-  // 60 KB (the cells an ending thread still held) to a whole tree per round.
+  // A tree takes about 1 MB; memory that never came back would add up to a
+  // whole tree per round.
   for (int i = 10; i < rounds; ++i) {
     EXPECT_LT(liveThreads[i], liveThreads[9] + 256 * 1024) << "threads that live on, round " << i;
     EXPECT_LT(endingThreads[i], endingThreads[9] + 256 * 1024) << "threads that end, round " << i;

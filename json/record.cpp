@@ -1,0 +1,125 @@
+#include "json/record.h"
+
+#include <climits>
+#include <cstring>
+
+#include "core/string_access.h"
+#include "platform/platform.h"
+
+namespace TarnwickLib {
+namespace json {
+
+const char kNoText[] = "";
+
+namespace {
+
+// The handle in an arena whose destructor ran last on this thread. Plain
+// data, valid for the whole life of the thread: nothing to flush at exit.
+TARNWICK_FAST_THREAD_LOCAL const void* t_destroyedInArena = nullptr;
+
+void NoteDestroyed(const void* handle, unsigned char home) noexcept {
+  t_destroyedInArena = home == kHomeArena ? handle : nullptr;
+}
+
+}  // namespace
+
+void* NewBlock(std::size_t bytes) { return ::operator new(bytes); }
+
+bool TakeDestroyedInArena(const void* handle) noexcept {
+  if (handle == nullptr || t_destroyedInArena != handle) return false;
+  t_destroyedInArena = nullptr;
+  return true;
+}
+
+const char* NewText(const char* text, std::size_t length) {
+  if (length == 0) return kNoText;
+  if (length > static_cast<std::size_t>(INT_MAX - 16)) throw std::bad_alloc();
+  CHCString copy(text, static_cast<int>(length));
+  return CHCStringAccess::Detach(copy);
+}
+
+void ReleaseText(const char* text) noexcept {
+  if (text != kNoText) CHCStringAccess::ReleaseData(text);
+}
+
+const char* ShareText(const char* text) {
+  return text == kNoText ? kNoText : CHCStringAccess::ShareData(text);
+}
+
+void SetText(CMyJsonValueRecord* value, const char* text) {
+  const char* copy = NewText(text, text != nullptr ? std::strlen(text) : 0);
+  if ((value->owns & kOwnsText) != 0) ReleaseText(value->text);
+  value->text = copy;
+  value->owns = static_cast<unsigned char>(
+      copy != kNoText ? (value->owns & ~kSharedText) | kOwnsText : value->owns & ~kTextIsBuffer);
+}
+
+const char* PromoteText(const CMyJsonValue* handle) {
+  CMyJsonValueRecord* value = Rec(handle);
+  if ((value->owns & kTextIsBuffer) != 0 || value->text[0] == '\0') return value->text;
+  // A text that is no buffer is a loaded one, so the record lies in an arena.
+  value->text = Arena::Of(handle)->KeepBuffer(value->text, false);
+  value->owns = static_cast<unsigned char>(value->owns | kSharedText);
+  return value->text;
+}
+
+void PromoteKeys(const CMyJsonObj* handle) {
+  CMyJsonObjRecord* object = Rec(handle);
+  if ((object->owns & kKeysAreBuffers) != 0) return;
+  // Keys that are no buffers are loaded ones: the object lies in an arena or
+  // is the root that owns one. Should a buffer fail, the keys done so far
+  // stay buffers the arena keeps, which a second try finds by their bytes.
+  Arena* arena = InArena(handle) ? Arena::Of(handle) : object->extra->arena;
+  for (int i = 0; i < object->count; ++i) {
+    CMyJsonMember& member = object->members[i];
+    if (member.key[0] != '\0') member.key = arena->KeepBuffer(member.key, false);
+  }
+  object->owns = static_cast<unsigned char>(object->owns | kSharedKeys);
+}
+
+void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept {
+  if ((record->owns & kOwnsText) != 0) ReleaseText(record->text);
+  const unsigned char home = record->home;
+  switch (home) {
+    case kHomeHeap:
+      delete record;
+      break;
+    case kHomeBlock:
+      record->~CMyJsonValueRecord();
+      break;
+    default: {
+      // The record stays in its arena, empty, for its arena's destructor.
+      const unsigned char held = static_cast<unsigned char>(record->owns & kHeld);
+      *record = CMyJsonValueRecord();
+      record->home = kHomeArena;
+      record->owns = held;
+      break;
+    }
+  }
+  NoteDestroyed(handle, home);
+}
+
+void DropRecord(const CMyJsonObj* handle, CMyJsonObjRecord* record) noexcept {
+  if ((record->owns & kOwnsMembers) != 0) delete[] record->members;
+  delete record->extra;
+  const unsigned char home = record->home;
+  switch (home) {
+    case kHomeHeap:
+      delete record;
+      break;
+    case kHomeBlock:
+      record->~CMyJsonObjRecord();
+      break;
+    default: {
+      const unsigned char held = static_cast<unsigned char>(record->owns & kHeld);
+      *record = CMyJsonObjRecord();
+      record->home = kHomeArena;
+      record->owns = held;
+      break;
+    }
+  }
+  NoteDestroyed(handle, home);
+}
+
+}  // namespace json
+}  // namespace TarnwickLib
