@@ -146,12 +146,21 @@ void AddTilesCommands(CLI::App& app, Action& action) {
   auto build = std::make_shared<TilesBuildOptions>();
   CLI::App* b = tiles->add_subcommand(
       "build", "Place stored models (STEM.json with STEM.bin) on the Earth as a tileset: OUT/tileset.json and "
-               "one .glb per model. Without --lon and --lat, each model's one root node holds its "
-               "east-north-up matrix");
+               "one .glb per model. A model whose one root node carries its origin to within " +
+                   std::to_string(static_cast<int>(kTilesNearSurface / 1000)) + " km of the "
+               "ellipsoid's surface (an east-north-up matrix as the library writes, an imported tile's "
+               "RTC_CENTER) stands there; --lon and --lat move it to the place given instead, upright, "
+               "with a notice. Other models need --lon and --lat");
   b->add_option("STEM", build->stems, "The models' stems")->required();
   CLI::Option* lon = b->add_option("--lon", build->lon, "Longitude in degrees: one for all models or one per model");
   CLI::Option* lat = b->add_option("--lat", build->lat, "Latitude in degrees: one for all models or one per model");
   b->add_option("--height", build->height, "Height above the ellipsoid in metres (default 0)")->needs(lon);
+  b->add_option("--up-axis", build->upAxis,
+                "z: east-north-up metres, as the library's own models; y: glTF's frame, as models "
+                "imported from .gltf or .glb files. One for all models or one per model; default: y for "
+                "a model imported from a tile (STEM.tables.json beside it) or from a glTF with "
+                "CESIUM_RTC (its root node named so), z for any other")
+      ->check(CLI::IsMember({"y", "z"}));
   b->add_option("-e,--ellipsoid", build->ellipsoid,
                 "WGS84 (default), CGCS2000, XiAn80, Beijing54, or a,invf (metres, inverse flattening)")
       ->needs(lon);

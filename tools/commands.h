@@ -62,10 +62,16 @@ int RunModelExport(const ModelExportOptions& options);
 struct TilesBuildOptions {
   std::vector<std::string> stems;
   std::vector<double> lon, lat, height;  // one value for all models, or one per model
+  std::vector<std::string> upAxis;       // "y" or "z", as lon; none: each model's own
   std::string ellipsoid = "WGS84";
   std::string output;
 };
 int RunTilesBuild(const TilesBuildOptions& options);
+// How far from the ellipsoid's surface a model's root transform may carry its
+// origin and still be a place on the Earth (metres): far more than any height
+// or depth a model stands at, far less than the Earth's radius that a local
+// model's transform would have to reach to be taken for a place.
+const double kTilesNearSurface = 100e3;
 
 // `tiles upgrade`: a legacy tileset as 3D Tiles 1.1 with glTF 2.0 content.
 struct TilesUpgradeOptions {

@@ -37,6 +37,20 @@ std::array<double, 3> Apply4(const Matrix4& m, const std::array<double, 3>& p) {
   return q;
 }
 
+Matrix4 InverseRigid4(const Matrix4& m) {
+  Matrix4 inv = Identity4();
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) inv[c * 4 + r] = m[r * 4 + c];
+  }
+  for (int r = 0; r < 3; ++r) {
+    inv[12 + r] = -(inv[r] * m[12] + inv[4 + r] * m[13] + inv[8 + r] * m[14]);
+  }
+  return inv;
+}
+
+Matrix4 YUpToZUp() { return Matrix4{1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}; }
+Matrix4 ZUpToYUp() { return Matrix4{1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}; }
+
 void Box::Add(const std::array<double, 3>& p) {
   for (int k = 0; k < 3; ++k) {
     if (empty || p[k] < lo[k]) lo[k] = p[k];
@@ -75,10 +89,15 @@ std::array<double, 12> Box::TilesBox() const {
   return b;
 }
 
-namespace {
+Box Box::Transformed(const Matrix4& m) const {
+  Box out;
+  if (!empty) {
+    for (const auto& corner : Corners()) out.Add(Apply4(m, corner));
+  }
+  return out;
+}
 
-// The node's own transform: its matrix, else T * R * S.
-Matrix4 LocalTransform(const CglTFNode& node) {
+Matrix4 NodeTransform(const CglTFNode& node) {
   if (node.Matrix() != nullptr) {
     Matrix4 m;
     for (int i = 0; i < 16; ++i) m[i] = node.Matrix()[i];
@@ -115,6 +134,8 @@ Matrix4 LocalTransform(const CglTFNode& node) {
   return m;
 }
 
+namespace {
+
 void AddPositions(const CHCGeoModel& model, const CglTFMesh& mesh, const Matrix4& m, Box* box) {
   for (int p = 0; p < mesh.Count(); ++p) {
     const TarnwickLib::CglTFPrimitiveAttributes* set = mesh.Item(p)->Attributes();
@@ -144,7 +165,7 @@ void AddNode(const CHCGeoModel& model, const CglTFNode& node, const Matrix4& par
              std::set<const CglTFNode*>* seen, Box* box) {
   if (!seen->insert(&node).second)
     return;  // CheckModel rules out cycles; this keeps the walk finite anyway
-  Matrix4 m = placed ? parent : Multiply4(parent, LocalTransform(node));
+  Matrix4 m = placed ? parent : Multiply4(parent, NodeTransform(node));
   for (int k = 0; k < node.MeshCount(); ++k) {
     const CglTFMesh* mesh = model.constMeshes()->GetMesh(node.GetMesh(k));
     if (mesh != nullptr) AddPositions(model, *mesh, m, box);

@@ -19,6 +19,16 @@ Matrix4 Identity4();
 Matrix4 Multiply4(const Matrix4& a, const Matrix4& b);
 // The point p carried by m.
 std::array<double, 3> Apply4(const Matrix4& m, const std::array<double, 3>& p);
+// The inverse of a turn followed by a move (a rotation part that is
+// orthonormal): its transpose, and the move undone.
+Matrix4 InverseRigid4(const Matrix4& m);
+// glTF's y-up frame to the z-up frame of a tile, (x, y, z) to (x, -z, y),
+// as 3D Tiles turns glTF content; and back.
+Matrix4 YUpToZUp();
+Matrix4 ZUpToYUp();
+
+// The node's own transform: its matrix, else T * R * S.
+Matrix4 NodeTransform(const TarnwickLib::CglTFNode& node);
 
 // An axis-aligned box; empty until a point is added.
 struct Box {
@@ -33,6 +43,8 @@ struct Box {
   double Diagonal() const;
   // The 3D Tiles "box": centre, then the three half-axis vectors.
   std::array<double, 12> TilesBox() const;
+  // The box around this one's corners carried by m.
+  Box Transformed(const Matrix4& m) const;
 };
 
 // The positions of every primitive reachable from the scene's roots, each

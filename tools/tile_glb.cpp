@@ -24,8 +24,10 @@ std::string TileGlb(const TarnwickLib::CHCGeoModel& model, const TileGlbOptions&
 
   Json& scene = gltf["scenes"][gltf.value("scene", 0)];
   Json roots = scene.value("nodes", Json::array());
-  if (options.dropRootMatrix && roots.size() == 1)
-    gltf["nodes"][roots[0].get<int>()].erase("matrix");
+  if (options.dropRootTransform && roots.size() == 1) {
+    Json& root = gltf["nodes"][roots[0].get<int>()];
+    for (const char* member : {"matrix", "translation", "rotation", "scale"}) root.erase(member);
+  }
   if (options.zUp) {
     Json turn = {{"name", "z_up_to_y_up"},
                  {"matrix", {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}}};

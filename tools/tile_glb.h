@@ -17,9 +17,9 @@
 namespace tarnwick_tool {
 
 struct TileGlbOptions {
-  // The model's one scene root is written without its matrix: that matrix
-  // has become the tile's transform.
-  bool dropRootMatrix = false;
+  // The model's one scene root is written without its matrix or TRS: that
+  // transform has become part of the tile's.
+  bool dropRootTransform = false;
   // False: the model is y-up already (as the glTF inside legacy tiles is)
   // and is written without the turning node.
   bool zUp = true;

@@ -1,15 +1,34 @@
 // `tiles build`: stored models as a 3D Tiles 1.1 tileset.
 //
-// Each model becomes one tile whose transform carries its east-north-up
-// metres to geocentric metres, either from --lon/--lat/--height or from the
-// model's own root matrix, and whose box is the space its positions take in
-// that frame. One model is the root tile itself; several are children of a
+// Each model becomes one tile whose transform carries the model to
+// geocentric metres, and whose box is the space its positions take in the
+// tile's frame. One model is the root tile itself; several are children of a
 // root without content whose box (in geocentric axes) encloses theirs.
+//
+// Up. The library's own models are east-north-up metres, z up; glTF (and so
+// every model imported from glTF or from a tile's content) is y up. A z-up
+// model is written under a node turning it to glTF's y up; a y-up one goes
+// as it is, and 3D Tiles' own turn of glTF content stands it on the tile's
+// z-up frame. A model that shows it was imported is taken as y up: from a
+// tile (its tables are beside it, in STEM.tables.json), or from a glTF with
+// a centre (its root is the import's "RTC_CENTER" or "CESIUM_RTC" node);
+// any other as z up. --up-axis says otherwise.
+//
+// Place. A model is on the Earth already when its one scene root has a
+// transform (a matrix, or TRS such as the translation an import makes of
+// RTC_CENTER) that carries its origin to within kTilesNearSurface of the
+// ellipsoid's surface. Without --lon/--lat that transform is the tile's.
+// With them, the given place replaces the model's own: the model is moved
+// from the east-north-up frame at its own origin to the one at the given
+// place, so that what was up there is up here, and a notice says so. Any
+// other root transform stays in the content, below the place given.
 //
 // A model tile is the full detail of its model, so its geometric error is 0;
 // a root over several models would show nothing, so its error is the size of
 // what it stands for: the diagonal of its box.
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -53,19 +72,24 @@ Matrix4 PlaceTransform(double lon, double lat, double height, const CGeoCoordina
 }
 
 // The value of a per-model option: one value for all, or one per model.
-double Pick(const std::vector<double>& values, std::size_t i) {
+template <typename T>
+T Pick(const std::vector<T>& values, std::size_t i) {
   return values.size() == 1 ? values[0] : values[i];
 }
 
 void CheckPlaces(const TilesBuildOptions& o) {
   std::size_t n = o.stems.size();
-  auto fits = [n](const std::vector<double>& v) { return v.size() == 1 || v.size() == n; };
+  auto fits = [n](std::size_t size) { return size == 1 || size == n; };
+  if (!(o.upAxis.empty() || fits(o.upAxis.size()))) {
+    throw UsageError("--up-axis takes one value for all models or one per model (" +
+                     std::to_string(n) + ")");
+  }
   if (o.lon.empty() != o.lat.empty()) throw UsageError("--lon and --lat go together");
   if (o.lon.empty()) {
     if (!o.height.empty()) throw UsageError("--height needs --lon and --lat");
     return;
   }
-  if (!fits(o.lon) || !fits(o.lat) || !(o.height.empty() || fits(o.height))) {
+  if (!fits(o.lon.size()) || !fits(o.lat.size()) || !(o.height.empty() || fits(o.height.size()))) {
     throw UsageError("--lon, --lat and --height take one value for all models or one per model (" +
                      std::to_string(n) + ")");
   }
@@ -100,11 +124,55 @@ std::string UriOf(const std::string& file) {
   return uri;
 }
 
-// The model's one root node with a matrix: its place on Earth.
-const CglTFNode* PlacedRoot(const CHCGeoModel& model) {
-  if (model.constScene()->Count() != 1) return nullptr;
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// Whether the id is one the import gives the root it adds for a tile's or a
+// glTF's centre ("RTC_CENTER", "CESIUM_RTC", with "_" appended when taken).
+bool IsCentreNode(std::string id) {
+  while (!id.empty() && id.back() == '_') id.pop_back();
+  return id == "RTC_CENTER" || id == "CESIUM_RTC";
+}
+
+// Whether the model's positions are y up: as told, else as its provenance.
+bool YUp(const TilesBuildOptions& o, std::size_t i, const CHCGeoModel& model) {
+  if (!o.upAxis.empty()) return Pick(o.upAxis, i) == "y";
+  if (Exists(o.stems[i] + ".tables.json")) return true;
+  return model.constScene()->Count() == 1 && IsCentreNode(model.constScene()->Item(0));
+}
+
+// The model's own place on the Earth: its one scene root and the tile
+// transform that root's transform makes, or no root.
+struct OwnPlace {
+  const CglTFNode* root = nullptr;
+  Matrix4 transform{};  // the tile's frame to geocentric
+  double lon = 0, lat = 0, height = 0;
+};
+
+OwnPlace FindOwnPlace(const CHCGeoModel& model, const Matrix4& turn,
+                      const CGeoCoordinateSystem& cs) {
+  OwnPlace place;
+  if (model.constScene()->Count() != 1) return place;
   const CglTFNode* root = model.constNodes()->GetNode(model.constScene()->Item(0));
-  return root != nullptr && root->Matrix() != nullptr ? root : nullptr;
+  if (root == nullptr) return place;
+  // The root's transform seen from the tile's frame.
+  Matrix4 t = Multiply4(Multiply4(turn, NodeTransform(*root)), InverseRigid4(turn));
+  CGeoCoordinateSystem::ECI2LonLat(t[12], t[13], t[14], place.lon, place.lat, place.height, cs);
+  if (std::fabs(place.height) <= kTilesNearSurface) {
+    place.root = root;
+    place.transform = t;
+  }
+  return place;
+}
+
+// The east-north-up frame at a geocentric point.
+Matrix4 FrameAt(const Matrix4& t, const CGeoCoordinateSystem& cs) {
+  double m[4][4];
+  CGeoCoordinateSystem::EastNorthUpToFixedFrame(t[12], t[13], t[14], true, m, cs);
+  Matrix4 f;
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) f[c * 4 + r] = m[r][c];
+  }
+  return f;
 }
 
 ModelTile MakeModelTile(const TilesBuildOptions& o, std::size_t i, const CGeoCoordinateSystem& cs,
@@ -117,25 +185,44 @@ ModelTile MakeModelTile(const TilesBuildOptions& o, std::size_t i, const CGeoCoo
   std::vector<std::string> problems = tarnwick_interchange::CheckModel(model);
   if (!problems.empty()) throw ToolError(tile.stem + ": " + problems[0]);
 
-  std::string placedRoot;
+  bool yUp = YUp(o, i, model);
+  Matrix4 turn = yUp ? YUpToZUp() : Identity4();
+  OwnPlace own = FindOwnPlace(model, turn, cs);
   if (!o.lon.empty()) {
     tile.transform = PlaceTransform(Pick(o.lon, i), Pick(o.lat, i),
                                     o.height.empty() ? 0 : Pick(o.height, i), cs);
+    if (own.root != nullptr) {
+      // From the frame at its own place to the frame at the given one.
+      tile.transform = Multiply4(
+          Multiply4(tile.transform, InverseRigid4(FrameAt(own.transform, cs))), own.transform);
+      char at[160];
+      std::snprintf(at, sizeof at, "lon %.9g, lat %.9g, height %.6g m", own.lon, own.lat,
+                    own.height);
+      Warn(tile.stem + ": its root node \"" + own.root->Name() + "\" placed it at " + at +
+           "; moved to the place given, upright as it stood there");
+    }
   } else {
-    const CglTFNode* root = PlacedRoot(model);
-    if (root == nullptr) {
+    if (own.root == nullptr) {
       throw ToolError(tile.stem +
                       ": no place on Earth: give --lon and --lat, or a model whose one root node "
-                      "holds its east-north-up matrix");
+                      "carries it to the Earth's surface");
     }
-    placedRoot = root->Name();
-    for (int k = 0; k < 16; ++k) tile.transform[k] = root->Matrix()[k];
+    tile.transform = own.transform;
   }
-  tile.box = ModelBox(model, placedRoot);
+  for (double v : tile.transform) {
+    if (!std::isfinite(v)) {
+      throw ToolError(tile.stem +
+                      ": no east-north-up frame there (a point of the polar axis, "
+                      "where east and north have no direction, or not a number)");
+    }
+  }
+  std::string placedRoot = own.root != nullptr ? own.root->Name() : "";
+  tile.box = ModelBox(model, placedRoot).Transformed(turn);
   if (tile.box.empty) throw ToolError(tile.stem + ": the model has no positions to show");
   tile.file = ContentFile(tile.stem, taken);
   TileGlbOptions glbOptions;
-  glbOptions.dropRootMatrix = !placedRoot.empty();
+  glbOptions.dropRootTransform = own.root != nullptr;
+  glbOptions.zUp = !yUp;
   glbOptions.where = tile.stem + ": ";
   std::string glb = TileGlb(model, glbOptions);
   WriteFile(o.output + "/" + tile.file, glb.data(), glb.size());

@@ -72,7 +72,9 @@ if [ -d "$shared/corpus/gltf1" ]; then
     fi
   done < <(find "$shared/corpus/gltf1" "$shared/corpus/gltf1-files" -type f \( -name '*.gltf' -o -name '*.glb' \) \
              -print0 | sort -z)
-  "$tool" tiles build "${stems[@]}" "${lons[@]}" "${lats[@]}" --height 44 -o "$site/tilesets/models" >/dev/null
+  # glTF files are y up.
+  "$tool" tiles build "${stems[@]}" "${lons[@]}" "${lats[@]}" --height 44 --up-axis y \
+    -o "$site/tilesets/models" >/dev/null
   echo "tiles build: ${#stems[@]} corpus models in one tileset"
   cases+=("models=tilesets/models/tileset.json")
 fi
