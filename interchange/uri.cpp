@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -100,6 +101,22 @@ std::string PercentEncode(const std::string& path) {
   return out;
 }
 
+namespace {
+
+// A FIFO or a device named by an asset (an unpacked archive can hold one)
+// would block the import or never end; a folder cannot be read either.
+// Only regular files, after links, are opened.
+void RefuseIfNotRegular(const std::string& file, const std::string& prefix,
+                        const std::string& uri) {
+  struct stat info;
+  if (::stat(file.c_str(), &info) != 0) return;  // missing: the read says why
+  if (!S_ISREG(info.st_mode)) {
+    throw Error(prefix + "refused " + uri + ": not a regular file");
+  }
+}
+
+}  // namespace
+
 std::string ReadUri(const std::string& baseDir, const std::string& uri, bool allowOutside,
                     const std::string& where, const std::string& what) {
   std::string prefix = where + what + ": ";
@@ -120,6 +137,7 @@ std::string ReadUri(const std::string& baseDir, const std::string& uri, bool all
   const std::string allow = " (--allow-outside-files reads it)";
   if (path[0] == '/') {
     if (!allowOutside) throw Error(prefix + "refused the absolute path " + uri + allow);
+    RefuseIfNotRegular(path, prefix, uri);
     return ReadFile(path);
   }
   if (!allowOutside && !StaysInside(path)) {
@@ -134,6 +152,7 @@ std::string ReadUri(const std::string& baseDir, const std::string& uri, bool all
                   ", outside the asset's folder" + allow);
     }
   }
+  RefuseIfNotRegular(file, prefix, uri);
   try {
     return ReadFile(file);
   } catch (const Error& e) {

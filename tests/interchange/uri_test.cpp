@@ -32,6 +32,7 @@ class UriTest : public ::testing::Test {
     Write(root_ + "/secret.bin", "secret");
     ASSERT_EQ(0, symlink((root_ + "/secret.bin").c_str(), (asset_ + "/out.bin").c_str()));
     ASSERT_EQ(0, symlink("sub/x.bin", (asset_ + "/in.bin").c_str()));
+    ASSERT_EQ(0, mkfifo((asset_ + "/pipe.bin").c_str(), 0600));
   }
   void TearDown() override {
     std::string command = "rm -rf '" + root_ + "'";
@@ -77,6 +78,10 @@ TEST_F(UriTest, FilesOutsideAndOtherSchemesAreRefused) {
       {"https://example.com/a.bin", "has the scheme \"https:\""},
       {"", "the URI is empty"},
       {"missing.bin", "missing.bin: cannot open"},
+      // Would block the import for ever, or cannot be read at all.
+      {"pipe.bin", "refused pipe.bin: not a regular file"},
+      {"sub", "refused sub: not a regular file"},
+      {"/dev/zero", "refused the absolute path /dev/zero"},
   };
   for (const Case& c : cases) {
     try {
@@ -90,6 +95,13 @@ TEST_F(UriTest, FilesOutsideAndOtherSchemesAreRefused) {
   }
   for (const std::string& uri : {absolute, std::string("../secret.bin"), std::string("out.bin")}) {
     EXPECT_EQ("secret", ReadUri(asset_, uri, true, "", "")) << uri;
+  }
+  // Letting files outside in does not let a device in.
+  try {
+    ReadUri(asset_, "/dev/zero", true, "", "");
+    ADD_FAILURE() << "/dev/zero was read";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("not a regular file")) << e.what();
   }
 }
 
