@@ -24,9 +24,9 @@ std::atomic<long long> g_peak{0};
 
 void Add(void* p) {
   if (p == nullptr || !g_counting.load(std::memory_order_relaxed)) return;
-  long long now = g_inUse.fetch_add(static_cast<long long>(malloc_usable_size(p)),
-                                    std::memory_order_relaxed) +
-                  static_cast<long long>(malloc_usable_size(p));
+  long long now =
+      g_inUse.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed) +
+      static_cast<long long>(malloc_usable_size(p));
   long long peak = g_peak.load(std::memory_order_relaxed);
   while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
   }

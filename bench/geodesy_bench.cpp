@@ -2,10 +2,10 @@
 // Gauss-Krueger series beside a straight-line evaluation of the same series
 // and PROJ's default transverse Mercator.
 #include <benchmark/benchmark.h>
+#include <proj.h>
 
 #include <GeographicLib/Geocentric.hpp>
 #include <cmath>
-#include <proj.h>
 #include <vector>
 
 #include "bench/inputs.h"
@@ -25,7 +25,8 @@ const std::vector<Xyz>& ChinaXyz() {
     std::vector<Xyz> v;
     for (const bench::LonLatH& p : bench::ChinaPoints()) {
       Xyz q;
-      CGeoCoordinateSystem::LonLat2ECI(p.lon, p.lat, p.h, q.x, q.y, q.z, CGeoCoordinateSystem::WGS84);
+      CGeoCoordinateSystem::LonLat2ECI(p.lon, p.lat, p.h, q.x, q.y, q.z,
+                                       CGeoCoordinateSystem::WGS84);
       v.push_back(q);
     }
     return v;
@@ -76,8 +77,8 @@ void BM_LonLat2ECI_PROJ(benchmark::State& state) {
     for (std::size_t i = 0; i < pts.size(); ++i)
       work[i] = {proj_torad(pts[i].lon), proj_torad(pts[i].lat), pts[i].h};
     proj_trans_generic(P, PJ_FWD, &work[0].lon, sizeof work[0], work.size(), &work[0].lat,
-                       sizeof work[0], work.size(), &work[0].h, sizeof work[0], work.size(), nullptr,
-                       0, 0);
+                       sizeof work[0], work.size(), &work[0].h, sizeof work[0], work.size(),
+                       nullptr, 0, 0);
     benchmark::DoNotOptimize(work.data());
   }
   proj_destroy(P);
@@ -122,8 +123,8 @@ void BM_ECI2LonLat_PROJ(benchmark::State& state) {
   for (auto _ : state) {
     work = xyz;
     proj_trans_generic(P, PJ_INV, &work[0].x, sizeof work[0], work.size(), &work[0].y,
-                       sizeof work[0], work.size(), &work[0].z, sizeof work[0], work.size(), nullptr,
-                       0, 0);
+                       sizeof work[0], work.size(), &work[0].z, sizeof work[0], work.size(),
+                       nullptr, 0, 0);
     for (Xyz& q : work) {
       q.x = proj_todeg(q.x);
       q.y = proj_todeg(q.y);
@@ -156,11 +157,13 @@ void PlainForward(double lon, double lat, double& x, double& y, const CProCoordi
   const double X = g.GetA() * (g.GetA0() * phi - g.GetA2() * std::sin(2 * phi) +
                                g.GetA4() * std::sin(4 * phi) - g.GetA6() * std::sin(6 * phi));
   const double N = g.GetA() / std::sqrt(1 - e2 * s * s);
-  const double north = X + N * t * (l2 / 2 + (5 - t2 + 9 * eta2 + 4 * eta2 * eta2) * l2 * l2 / 24 +
-                                    (61 - 58 * t2 + t2 * t2 + 270 * eta2 - 330 * t2 * eta2) *
-                                        l2 * l2 * l2 / 720);
-  const double east = N * (l + (1 - t2 + eta2) * l2 * l / 6 +
-                           (5 - 18 * t2 + t2 * t2 + 14 * eta2 - 58 * t2 * eta2) * l2 * l2 * l / 120);
+  const double north =
+      X + N * t *
+              (l2 / 2 + (5 - t2 + 9 * eta2 + 4 * eta2 * eta2) * l2 * l2 / 24 +
+               (61 - 58 * t2 + t2 * t2 + 270 * eta2 - 330 * t2 * eta2) * l2 * l2 * l2 / 720);
+  const double east =
+      N * (l + (1 - t2 + eta2) * l2 * l / 6 +
+           (5 - 18 * t2 + t2 * t2 + 14 * eta2 - 58 * t2 * eta2) * l2 * l2 * l / 120);
   y = pcs.GetScale() * north + pcs.GetFalseNorthing();
   x = pcs.GetScale() * east + pcs.GetFalseEasting();
 }
@@ -177,10 +180,12 @@ void PlainInverse(double x, double y, double& lon, double& lat, const CProCoordi
   const double D = (x - pcs.GetFalseEasting()) / (N * pcs.GetScale()), D2 = D * D;
   lat = f / kDeg - (t * N / M) *
                        (D2 / 2 - (5 + 3 * t2 + eta2 - 9 * t2 * eta2) * D2 * D2 / 24 +
-                        (61 + 90 * t2 + 45 * t2 * t2) * D2 * D2 * D2 / 720) / kDeg;
-  lon = pcs.GetCentralMeridian() + (D - (1 + 2 * t2 + eta2) * D2 * D / 6 +
-                                    (5 + 28 * t2 + 24 * t2 * t2 + 6 * eta2 + 8 * t2 * eta2) *
-                                        D2 * D2 * D / 120) / c / kDeg;
+                        (61 + 90 * t2 + 45 * t2 * t2) * D2 * D2 * D2 / 720) /
+                       kDeg;
+  lon = pcs.GetCentralMeridian() +
+        (D - (1 + 2 * t2 + eta2) * D2 * D / 6 +
+         (5 + 28 * t2 + 24 * t2 * t2 + 6 * eta2 + 8 * t2 * eta2) * D2 * D2 * D / 120) /
+            c / kDeg;
 }
 
 struct Plane {

@@ -32,8 +32,8 @@ std::string BuildScene() {
   for (int i = 0; i < kAccessors; ++i) {
     if (i) s += ',';
     const int components = (i % 3 == 2) ? 1 : 3;
-    s += "\"ar_" + std::to_string(i) + "\":{\"bufferView\":\"bv_" +
-         std::to_string(i % kViews) + "\",\"byteOffset\":" + std::to_string((i * 48) % 65536) +
+    s += "\"ar_" + std::to_string(i) + "\":{\"bufferView\":\"bv_" + std::to_string(i % kViews) +
+         "\",\"byteOffset\":" + std::to_string((i * 48) % 65536) +
          ",\"componentType\":" + (components == 1 ? "5123" : "5126") +
          ",\"count\":" + std::to_string(1 + r.Next() % 5000) + ",\"type\":\"" +
          (components == 1 ? "SCALAR" : "VEC3") + "\",\"min\":";
@@ -46,8 +46,9 @@ std::string BuildScene() {
   for (int i = 0; i < kViews; ++i) {
     if (i) s += ',';
     s += "\"bv_" + std::to_string(i) + "\":{\"buffer\":\"binary_glTF\",\"byteLength\":" +
-         std::to_string(1024 + r.Next() % 100000) + ",\"byteOffset\":" +
-         std::to_string(i * 131072) + ",\"target\":" + (i % 2 ? "34963" : "34962") + '}';
+         std::to_string(1024 + r.Next() % 100000) +
+         ",\"byteOffset\":" + std::to_string(i * 131072) +
+         ",\"target\":" + (i % 2 ? "34963" : "34962") + '}';
   }
   s += "},\"meshes\":{";
   for (int i = 0; i < kMeshes; ++i) {

@@ -2,15 +2,15 @@
 // compact CreateJson beside RapidJSON's Writer and nlohmann's dump; the
 // "%.15f" number text beside snprintf; the memory of a loaded tree.
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <simdjson.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-#include <simdjson.h>
 #include <string>
 #include <vector>
 
@@ -211,13 +211,19 @@ const std::vector<double>& Numbers() {
     std::vector<double> v;
     for (int i = 0; i < 4096; ++i) {
       switch (i % 4) {
-        case 0: v.push_back(r.Uniform(-1000.0, 1000.0)); break;
-        case 1: v.push_back(r.Uniform(-1.0, 1.0)); break;
-        case 2: v.push_back(static_cast<double>(r.Next() % 100000)); break;
+        case 0:
+          v.push_back(r.Uniform(-1000.0, 1000.0));
+          break;
+        case 1:
+          v.push_back(r.Uniform(-1.0, 1.0));
+          break;
+        case 2:
+          v.push_back(static_cast<double>(r.Next() % 100000));
+          break;
         default: {
           std::uint64_t bits = (static_cast<std::uint64_t>(r.Next()) << 32) | r.Next();
-          bits = (bits & ~(0x7FFULL << 52)) |
-                 (static_cast<std::uint64_t>(900 + r.Next() % 260) << 52);
+          bits =
+              (bits & ~(0x7FFULL << 52)) | (static_cast<std::uint64_t>(900 + r.Next() % 260) << 52);
           double d;
           std::memcpy(&d, &bits, sizeof d);
           v.push_back(d);

@@ -2,7 +2,6 @@
 // n), buffer bytes through SaveToJson and LoadFromJson beside memcpy, and the
 // memory LoadFromJson takes for a large buffer.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <algorithm>
@@ -179,7 +178,8 @@ const std::vector<unsigned char>& Bytes(int megabytes) {
   static std::vector<unsigned char> bytes;
   if (bytes.size() < static_cast<std::size_t>(megabytes) * kViewBytes) {
     bytes.resize(static_cast<std::size_t>(megabytes) * kViewBytes);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 131 >> 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<unsigned char>(i * 131 >> 3);
   }
   return bytes;
 }
@@ -272,7 +272,8 @@ void BM_ModelLoadMemory(benchmark::State& state) {
   }
   delete[] static_cast<unsigned char*>(data);
   state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
-  state.counters["x_buffer"] = static_cast<double>(peak) / (static_cast<double>(megabytes) * kViewBytes);
+  state.counters["x_buffer"] =
+      static_cast<double>(peak) / (static_cast<double>(megabytes) * kViewBytes);
 }
 BENCHMARK(BM_ModelLoadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,8 @@
 namespace TarnwickLib {
 
 CHCCollection::CHCCollection() : m_reserved(0) {}
-CHCCollection::CHCCollection(const CHCCollection& src) : CHCObject(src), m_reserved(src.m_reserved) {}
+CHCCollection::CHCCollection(const CHCCollection& src)
+    : CHCObject(src), m_reserved(src.m_reserved) {}
 CHCCollection& CHCCollection::operator=(const CHCCollection& src) {
   CHCObject::operator=(src);
   m_reserved = src.m_reserved;

@@ -113,7 +113,8 @@ CacheSlot* Slot(int index) {
 }  // namespace
 
 CHCFixedAlloc::CHCFixedAlloc(unsigned int blockSize, unsigned int blocksPerChunk)
-    : m_nBlockSize(blockSize < sizeof(void*) ? static_cast<unsigned int>(sizeof(void*)) : blockSize),
+    : m_nBlockSize(blockSize < sizeof(void*) ? static_cast<unsigned int>(sizeof(void*))
+                                             : blockSize),
       m_nBlocksPerChunk(blocksPerChunk == 0 ? 1 : blocksPerChunk),
       m_pChunks(nullptr),
       m_pFreeList(nullptr),
@@ -236,7 +237,7 @@ struct ScratchPool {
 };
 
 alignas(ScratchPool) unsigned char g_poolStorage[kScratchPools][sizeof(ScratchPool)];
-int g_poolUsers = 0;      // live PoolLifetime objects (plus one if built early)
+int g_poolUsers = 0;  // live PoolLifetime objects (plus one if built early)
 bool g_poolsBuilt = false;
 
 ScratchPool* PoolAt(int i) { return reinterpret_cast<ScratchPool*>(g_poolStorage[i]); }

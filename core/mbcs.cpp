@@ -22,13 +22,13 @@ int Utf8Length(const unsigned char* p, std::size_t avail) {
   const unsigned char c = p[1];
   if (b < 0xF0) {
     // E0 needs A0..BF (no overlong), ED needs 80..9F (no surrogates).
-    const bool ok = (b == 0xE0) ? (c >= 0xA0 && c <= 0xBF)
+    const bool ok = (b == 0xE0)   ? (c >= 0xA0 && c <= 0xBF)
                     : (b == 0xED) ? (c >= 0x80 && c <= 0x9F)
                                   : IsUtf8Cont(c);
     return (ok && avail >= 3 && IsUtf8Cont(p[2])) ? 3 : 1;
   }
   // F0 needs 90..BF (no overlong), F4 needs 80..8F (at most U+10FFFF).
-  const bool ok = (b == 0xF0) ? (c >= 0x90 && c <= 0xBF)
+  const bool ok = (b == 0xF0)   ? (c >= 0x90 && c <= 0xBF)
                   : (b == 0xF4) ? (c >= 0x80 && c <= 0x8F)
                                 : IsUtf8Cont(c);
   return (ok && avail >= 4 && IsUtf8Cont(p[2]) && IsUtf8Cont(p[3])) ? 4 : 1;

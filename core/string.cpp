@@ -374,11 +374,15 @@ CHCString operator+(char a, const CHCString& b) {
 
 // ---- Queries ------------------------------------------------------------------------
 
-int CHCString::Compare(const char* text) const { return mbcs::Compare(m_pchData, text ? text : ""); }
+int CHCString::Compare(const char* text) const {
+  return mbcs::Compare(m_pchData, text ? text : "");
+}
 int CHCString::CompareNoCase(const char* text) const {
   return mbcs::CompareNoCase(m_pchData, text ? text : "");
 }
-int CHCString::Collate(const char* text) const { return mbcs::Collate(m_pchData, text ? text : ""); }
+int CHCString::Collate(const char* text) const {
+  return mbcs::Collate(m_pchData, text ? text : "");
+}
 int CHCString::CollateNoCase(const char* text) const {
   return mbcs::CollateNoCase(m_pchData, text ? text : "");
 }
@@ -410,7 +414,9 @@ int CHCString::FindOneOf(const char* set) const {
   return m_pchData[i] == '\0' ? -1 : i;
 }
 
-CHCString CHCString::Mid(int first) const { return Mid(first, GetLength() - (first < 0 ? 0 : first)); }
+CHCString CHCString::Mid(int first) const {
+  return Mid(first, GetLength() - (first < 0 ? 0 : first));
+}
 
 CHCString CHCString::Mid(int first, int count) const {
   const int len = GetLength();
@@ -466,7 +472,8 @@ std::size_t WideUnits(const char* text, int length) {
 
 wchar_t* CHCString::AllocSysString() const {
   const std::size_t units = WideUnits(m_pchData, GetLength());
-  wchar_t* bstr = units > UINT_MAX ? nullptr : TwSysAllocStringLen(nullptr, static_cast<unsigned>(units));
+  wchar_t* bstr =
+      units > UINT_MAX ? nullptr : TwSysAllocStringLen(nullptr, static_cast<unsigned>(units));
   if (bstr == nullptr) throw "Alloc failed!";
   platform::Convert(platform::Encoding::kAnsi, platform::Encoding::kWide, m_pchData,
                     static_cast<std::size_t>(GetLength()), bstr, units * sizeof(wchar_t));
@@ -540,7 +547,8 @@ int CHCString::Delete(int i, int count) {
   if (count > 0 && i < len) {
     if (count > len - i) count = len - i;
     CopyBeforeWrite();
-    std::memmove(m_pchData + i, m_pchData + i + count, static_cast<std::size_t>(len - i - count) + 1);
+    std::memmove(m_pchData + i, m_pchData + i + count,
+                 static_cast<std::size_t>(len - i - count) + 1);
     GetData()->nDataLength = len - count;
   }
   return len;
@@ -710,26 +718,26 @@ int TrailingRunStart(const char* s, int len, Match match) {
 }
 }  // namespace
 
-#define TARNWICK_TRIM_LEFT(match)                                                            \
-  do {                                                                                       \
-    CopyBeforeWrite();                                                                       \
-    const int len = GetLength();                                                             \
-    const int run = LeadingRun(m_pchData, len, match);                                       \
-    if (run > 0) {                                                                           \
-      std::memmove(m_pchData, m_pchData + run, static_cast<std::size_t>(len - run) + 1);     \
-      GetData()->nDataLength = len - run;                                                    \
-    }                                                                                        \
+#define TARNWICK_TRIM_LEFT(match)                                                        \
+  do {                                                                                   \
+    CopyBeforeWrite();                                                                   \
+    const int len = GetLength();                                                         \
+    const int run = LeadingRun(m_pchData, len, match);                                   \
+    if (run > 0) {                                                                       \
+      std::memmove(m_pchData, m_pchData + run, static_cast<std::size_t>(len - run) + 1); \
+      GetData()->nDataLength = len - run;                                                \
+    }                                                                                    \
   } while (0)
 
-#define TARNWICK_TRIM_RIGHT(match)                                                           \
-  do {                                                                                       \
-    CopyBeforeWrite();                                                                       \
-    const int len = GetLength();                                                             \
-    const int start = TrailingRunStart(m_pchData, len, match);                               \
-    if (start < len) {                                                                       \
-      m_pchData[start] = '\0';                                                               \
-      GetData()->nDataLength = start;                                                        \
-    }                                                                                        \
+#define TARNWICK_TRIM_RIGHT(match)                             \
+  do {                                                         \
+    CopyBeforeWrite();                                         \
+    const int len = GetLength();                               \
+    const int start = TrailingRunStart(m_pchData, len, match); \
+    if (start < len) {                                         \
+      m_pchData[start] = '\0';                                 \
+      GetData()->nDataLength = start;                          \
+    }                                                          \
   } while (0)
 
 void CHCString::TrimLeft() { TARNWICK_TRIM_LEFT(SpaceMatch()); }

@@ -56,7 +56,9 @@ int ClampAdd(int a, int digit) {
   return v > INT_MAX / 2 ? INT_MAX / 2 : static_cast<int>(v);
 }
 
-bool IsConversionAfterFarPrefix(char c) { return c && std::strchr("sScCdiouxXpneEfgG", c) != nullptr; }
+bool IsConversionAfterFarPrefix(char c) {
+  return c && std::strchr("sScCdiouxXpneEfgG", c) != nullptr;
+}
 
 // Parses one conversion after its '%'. Returns false when the format ends
 // inside it. '*' widths and precisions are taken from the arguments.
@@ -96,7 +98,8 @@ bool ParseDirective(const char*& p, va_list* args, Directive& directive) {
         directive.precision = prec > INT_MAX / 2 ? INT_MAX / 2 : prec;
       }
     } else {
-      while (*p >= '0' && *p <= '9') directive.precision = ClampAdd(directive.precision, *p++ - '0');
+      while (*p >= '0' && *p <= '9')
+        directive.precision = ClampAdd(directive.precision, *p++ - '0');
     }
   }
   for (;;) {
@@ -155,30 +158,35 @@ void AppendC(std::string& out, const std::string& format, T value) {
 
 std::string WideToAnsi(const wchar_t* text, std::size_t units) {
   const std::size_t bytes = units * sizeof(wchar_t);
-  const std::size_t need =
-      platform::Convert(platform::Encoding::kWide, platform::Encoding::kAnsi, text, bytes, nullptr, 0);
+  const std::size_t need = platform::Convert(platform::Encoding::kWide, platform::Encoding::kAnsi,
+                                             text, bytes, nullptr, 0);
   std::string s(need, '\0');
   if (need) {
-    platform::Convert(platform::Encoding::kWide, platform::Encoding::kAnsi, text, bytes, &s[0], need);
+    platform::Convert(platform::Encoding::kWide, platform::Encoding::kAnsi, text, bytes, &s[0],
+                      need);
   }
   return s;
 }
 
 // Pads or cuts already-converted text as %s with the directive's width (and, for
 // strings, precision in bytes) would.
-void AppendText(std::string& out, const Directive& directive, const std::string& text, bool applyPrecision) {
+void AppendText(std::string& out, const Directive& directive, const std::string& text,
+                bool applyPrecision) {
   Directive s = directive;
   if (!applyPrecision) s.hasPrecision = false;
   AppendC(out, CFormat(s, "", 's'), text.c_str());
 }
 
 int CharsOrStringEstimate(const Directive& directive, std::int64_t count) {
-  if (directive.hasPrecision && directive.precision != 0 && count > directive.precision) count = directive.precision;
+  if (directive.hasPrecision && directive.precision != 0 && count > directive.precision)
+    count = directive.precision;
   if (count < directive.width) count = directive.width;
   return count > INT_MAX / 2 ? INT_MAX / 2 : static_cast<int>(count);
 }
 
-int Max(int a, std::int64_t b) { return b > a ? static_cast<int>(b > INT_MAX / 2 ? INT_MAX / 2 : b) : a; }
+int Max(int a, std::int64_t b) {
+  return b > a ? static_cast<int>(b > INT_MAX / 2 ? INT_MAX / 2 : b) : a;
+}
 
 // A wide character argument. Where wint_t is narrower than int (16 bits on
 // Windows) the caller's value was promoted to int, and reading it as wint_t
@@ -191,7 +199,9 @@ template <>
 struct WideCharArg<false> {
   static wchar_t Next(va_list* args) { return static_cast<wchar_t>(va_arg(*args, wint_t)); }
 };
-wchar_t NextWideChar(va_list* args) { return WideCharArg<(sizeof(wint_t) < sizeof(int))>::Next(args); }
+wchar_t NextWideChar(va_list* args) {
+  return WideCharArg<(sizeof(wint_t) < sizeof(int))>::Next(args);
+}
 
 // Formats one integer conversion with the argument type the C library reads.
 void AppendInteger(std::string& out, const Directive& directive, va_list* args) {
@@ -301,7 +311,8 @@ int FormatOne(std::string& out, const Directive& directive, va_list* args) {
                                 ? wcsnlen(w, static_cast<std::size_t>(directive.precision))
                                 : std::wcslen(w);
         const std::size_t count = units;
-        if (directive.hasPrecision && static_cast<std::size_t>(directive.precision) < units) units = directive.precision;
+        if (directive.hasPrecision && static_cast<std::size_t>(directive.precision) < units)
+          units = directive.precision;
         AppendText(out, directive, WideToAnsi(w, units), false);
         return CharsOrStringEstimate(directive, count == 0 ? 1 : static_cast<std::int64_t>(count));
       }
@@ -340,7 +351,9 @@ int FormatOne(std::string& out, const Directive& directive, va_list* args) {
       } else {
         AppendC(out, CFormat(directive, "", directive.conv), va_arg(*args, double));
       }
-      if (directive.conv == 'f') return Max(128, 312 + static_cast<std::int64_t>(directive.hasPrecision ? directive.precision : 0));
+      if (directive.conv == 'f')
+        return Max(
+            128, 312 + static_cast<std::int64_t>(directive.hasPrecision ? directive.precision : 0));
       return Max(128, widthPrec);
     case 'n':
       StoreCount(directive, args, out.size());

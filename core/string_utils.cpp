@@ -31,7 +31,9 @@ int ConvertInto(Encoding from, Encoding to, const void* in, std::size_t inBytes,
   return static_cast<int>(needUnits);
 }
 
-std::size_t WideBytes(const wchar_t* in) { return in ? (std::wcslen(in) + 1) * sizeof(wchar_t) : 0; }
+std::size_t WideBytes(const wchar_t* in) {
+  return in ? (std::wcslen(in) + 1) * sizeof(wchar_t) : 0;
+}
 std::size_t NarrowBytes(const char* in) { return in ? std::strlen(in) + 1 : 0; }
 
 }  // namespace

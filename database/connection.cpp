@@ -44,7 +44,8 @@ CHCDBDataSourceFactory* CHCDBDataSourceFactory::GetInstance(bool) {
 
 void CHCDBDataSourceFactory::Destroy() {}
 
-CHCObjPtr<CHCDBDataSource> CHCDBDataSourceFactory::OpenDatasource(const CHCDBConnectionInfo*) const {
+CHCObjPtr<CHCDBDataSource> CHCDBDataSourceFactory::OpenDatasource(
+    const CHCDBConnectionInfo*) const {
   return database::NewObject<CHCDBDataSource>();
 }
 
@@ -63,7 +64,9 @@ CHCDBConnectionInfo::CHCDBConnectionInfo() {}
 // record of its own and none of the source's error status.
 CHCDBConnectionInfo::CHCDBConnectionInfo(const CHCDBConnectionInfo&) : CHCObject() {}
 CHCDBConnectionInfo::~CHCDBConnectionInfo() {}
-const CHCDBConnectionInfo& CHCDBConnectionInfo::operator=(const CHCDBConnectionInfo&) { return *this; }
+const CHCDBConnectionInfo& CHCDBConnectionInfo::operator=(const CHCDBConnectionInfo&) {
+  return *this;
+}
 
 bool CHCDBConnectionInfo::SetServer(const char*) { return true; }
 bool CHCDBConnectionInfo::SetInstance(const char*) { return true; }
@@ -102,12 +105,15 @@ bool CHCDBDataSource::DeleteTable(const char*) { return true; }
 CHCObjPtr<CHCDBConnectionInfo> CHCDBDataSource::GetConnectionInfo() const {
   return database::NewObject<CHCDBConnectionInfo>();
 }
-CHCObjPtr<CHCDataset> CHCDBDataSource::OpenDataset() const { return database::NewObject<CHCDataset>(); }
+CHCObjPtr<CHCDataset> CHCDBDataSource::OpenDataset() const {
+  return database::NewObject<CHCDataset>();
+}
 CHCObjPtr<CHCDataset> CHCDBDataSource::CreateDataset() { return database::NewObject<CHCDataset>(); }
 CHCObjPtr<CHCTable> CHCDBDataSource::OpenTable(const char*) const {
   return database::NewObject<CHCTable>();
 }
-CHCObjPtr<CHCTable> CHCDBDataSource::CreateTable(const char*, const char*, const CHCFieldCollection*) {
+CHCObjPtr<CHCTable> CHCDBDataSource::CreateTable(const char*, const char*,
+                                                 const CHCFieldCollection*) {
   return database::NewObject<CHCTable>();
 }
 

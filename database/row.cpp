@@ -46,7 +46,9 @@ bool CHCRow::GetValue(const char* field, CHCObjPtr<CHCBlob>& blob) const {
   return GetValue(GetFieldIndex(field), blob);
 }
 
-bool CHCRow::SetValue(const char* field, int value) { return SetValue(GetFieldIndex(field), value); }
+bool CHCRow::SetValue(const char* field, int value) {
+  return SetValue(GetFieldIndex(field), value);
+}
 bool CHCRow::SetValue(const char* field, double value) {
   return SetValue(GetFieldIndex(field), value);
 }

@@ -25,7 +25,9 @@ bool CHCTable::UpdateRow(CHCObjPtr<CHCRow> row) {
 }
 
 const char* CHCTable::TableName() const { return nullptr; }
-CHCObjPtr<CHCFieldCollection> CHCTable::GetFields() const { return NewObject<CHCFieldCollection>(); }
+CHCObjPtr<CHCFieldCollection> CHCTable::GetFields() const {
+  return NewObject<CHCFieldCollection>();
+}
 bool CHCTable::AddField(CHCObjPtr<CHCField> field) {
   Consume(field);
   return true;
@@ -60,7 +62,9 @@ bool CHCCursor::DeleteRow() { return true; }
 bool CHCCursor::Flush() { return true; }
 void CHCCursor::Close() {}
 int CHCCursor::FindField(const char*) { return 0; }
-CHCObjPtr<CHCFieldCollection> CHCCursor::GetFields() const { return NewObject<CHCFieldCollection>(); }
+CHCObjPtr<CHCFieldCollection> CHCCursor::GetFields() const {
+  return NewObject<CHCFieldCollection>();
+}
 
 // ---------------------------------------------------------------------------
 // CHCBlob

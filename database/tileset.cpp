@@ -13,8 +13,8 @@ using database::NewObject;
 CHCTilesetTable::CHCTilesetTable() {}
 CHCTilesetTable::~CHCTilesetTable() {}
 
-bool CHCTilesetTable::CreateGeoClass(const char*, const char*, const char*, const CHCFieldCollection*,
-                                     CHCObjPtr<CHCGeoClass>* result) {
+bool CHCTilesetTable::CreateGeoClass(const char*, const char*, const char*,
+                                     const CHCFieldCollection*, CHCObjPtr<CHCGeoClass>* result) {
   // Without somewhere to put it there is no point in making a class.
   if (result == nullptr) return false;
   // The new class is made before the old one is let go, so running out of

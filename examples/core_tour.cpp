@@ -20,7 +20,8 @@ int main() {
 
   CHCString name("tile_0001");
   CHCString copy(name);
-  std::printf("copy shares the buffer: %s\n", static_cast<const char*>(copy) == name ? "yes" : "no");
+  std::printf("copy shares the buffer: %s\n",
+              static_cast<const char*>(copy) == name ? "yes" : "no");
   copy.MakeUpper();
   Show("original after copy changed", name);
   Show("copy", copy);

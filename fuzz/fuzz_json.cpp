@@ -39,7 +39,7 @@ using TarnwickLib::CMyJsonValue;
 
 namespace {
 
-const char* const kMessages[] = {"Can't find '}' : ", "Invalid key: ",      "Can't find ':' : ",
+const char* const kMessages[] = {"Can't find '}' : ", "Invalid key: ",     "Can't find ':' : ",
                                  "Invalid string : ", "Invalid number : ", "Nesting too deep : "};
 
 void CheckFailure(const CMyJsonObj& obj, const char* text) {
@@ -102,7 +102,9 @@ CMyJsonValue* WritableValue(const CMyJsonValue& v, bool inArray) {
 std::string DecimalPrefix(const std::string& s) {
   std::size_t i = 0, digits = 0;
   while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  auto digit = [&s](std::size_t k) { return k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])); };
+  auto digit = [&s](std::size_t k) {
+    return k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]));
+  };
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   while (digit(i)) ++i, ++digits;
   if (i < s.size() && s[i] == '.') {
@@ -124,7 +126,9 @@ std::string DecimalPrefix(const std::string& s) {
 void CheckReadNumber(const std::string& input) {
   std::string token;
   for (char c : input) {
-    if (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ']' || c == '}' || c == '\0') break;
+    if (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ']' || c == '}' ||
+        c == '\0')
+      break;
     token += c;
     if (token.size() == 64) break;
   }
@@ -144,7 +148,8 @@ void CheckReadNumber(const std::string& input) {
   CHECK(v->IsNumber());
   const double actual = v->ValueNumber();
   if (std::memcmp(&actual, &expected, sizeof actual) != 0) {
-    std::fprintf(stderr, "token %s: read %.17g, strtod gives %.17g\n", token.c_str(), actual, expected);
+    std::fprintf(stderr, "token %s: read %.17g, strtod gives %.17g\n", token.c_str(), actual,
+                 expected);
     std::abort();
   }
 }
@@ -166,7 +171,8 @@ void CheckWrittenNumber(double x) {
   obj.AddItem("n", x);
   const std::string written(obj.CreateJson(false));
   if (written != "{\"n\":" + expected + "}") {
-    std::fprintf(stderr, "%.17g written as %s, expected %s\n", x, written.c_str(), expected.c_str());
+    std::fprintf(stderr, "%.17g written as %s, expected %s\n", x, written.c_str(),
+                 expected.c_str());
     std::abort();
   }
 }
@@ -196,7 +202,8 @@ void CheckCopyFromInside(CMyJsonObj& obj) {
     CHCString key;
     CMyJsonValue* v = nullptr;
     obj.Item(i, key, v);
-    if (!(v->IsArr() && v->ValueArrLength() > 0) && !(v->IsObj() && v->ValueObj()->ValueCount() > 0)) {
+    if (!(v->IsArr() && v->ValueArrLength() > 0) &&
+        !(v->IsObj() && v->ValueObj()->ValueCount() > 0)) {
       continue;
     }
     CMyJsonValue* expected = v->Clone();

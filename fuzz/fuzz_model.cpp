@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Saved second;
       Save(*again, &second);
       CHECK(first.len == second.len);
-      CHECK(first.len == 0 || std::memcmp(first.data, second.data, static_cast<std::size_t>(first.len)) == 0);
+      CHECK(first.len == 0 ||
+            std::memcmp(first.data, second.data, static_cast<std::size_t>(first.len)) == 0);
       if (!fuzz_json::SameObj(first.json, second.json, fuzz_json::Numbers::kExact)) {
         std::fprintf(stderr, "saves differ\n--- first ---\n%s\n--- second ---\n%s\n",
                      static_cast<const char*>(first.json.CreateJson(true)),

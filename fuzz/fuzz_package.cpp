@@ -104,19 +104,29 @@ class Replay {
     unsigned char u8;
     char c;
     switch (op) {
-      case 0: return Typed(&IPackageReadWrite::ReadValue1, &IPackageReadWrite::WriteValue1, &i32, 4);
+      case 0:
+        return Typed(&IPackageReadWrite::ReadValue1, &IPackageReadWrite::WriteValue1, &i32, 4);
       case 1:  // the 1-byte read of the second pair, written back as one byte
         return Typed(&IPackageReadWrite::ReadValue2, &IPackageReadWrite::WriteValue9, &u8, 1);
-      case 2: return Typed(&IPackageReadWrite::ReadValue3, &IPackageReadWrite::WriteValue3, &f, 4);
-      case 3: return Typed(&IPackageReadWrite::ReadValue4, &IPackageReadWrite::WriteValue4, &d, 8);
-      case 4: return Typed(&IPackageReadWrite::ReadValue5, &IPackageReadWrite::WriteValue5, &i32, 4);
-      case 5: return Typed(&IPackageReadWrite::ReadValue7, &IPackageReadWrite::WriteValue7, &u32, 4);
-      case 6: return Typed(&IPackageReadWrite::ReadValue8, &IPackageReadWrite::WriteValue8, &i64, 8);
-      case 7: return Typed(&IPackageReadWrite::ReadValue9, &IPackageReadWrite::WriteValue9, &c, 1);
-      case 8: return Typed(&IPackageReadWrite::ReadValue10, &IPackageReadWrite::WriteValue10, &i32, 4);
+      case 2:
+        return Typed(&IPackageReadWrite::ReadValue3, &IPackageReadWrite::WriteValue3, &f, 4);
+      case 3:
+        return Typed(&IPackageReadWrite::ReadValue4, &IPackageReadWrite::WriteValue4, &d, 8);
+      case 4:
+        return Typed(&IPackageReadWrite::ReadValue5, &IPackageReadWrite::WriteValue5, &i32, 4);
+      case 5:
+        return Typed(&IPackageReadWrite::ReadValue7, &IPackageReadWrite::WriteValue7, &u32, 4);
+      case 6:
+        return Typed(&IPackageReadWrite::ReadValue8, &IPackageReadWrite::WriteValue8, &i64, 8);
+      case 7:
+        return Typed(&IPackageReadWrite::ReadValue9, &IPackageReadWrite::WriteValue9, &c, 1);
+      case 8:
+        return Typed(&IPackageReadWrite::ReadValue10, &IPackageReadWrite::WriteValue10, &i32, 4);
       case 9:
-      case 10: return String();
-      case 11: return Block();
+      case 10:
+        return String();
+      case 11:
+        return Block();
       case 12: {
         CHECK(in_->GetLength() == size_);
         return true;
@@ -165,7 +175,8 @@ class Replay {
   // A raw block whose size is the next 4-byte value of the file.
   bool Block() {
     int size;
-    if (!Typed(&IPackageReadWrite::ReadValue1, &IPackageReadWrite::WriteValue1, &size, 4)) return false;
+    if (!Typed(&IPackageReadWrite::ReadValue1, &IPackageReadWrite::WriteValue1, &size, 4))
+      return false;
     const std::size_t left = size_ - pos_;
     if (size < 0) {
       char dummy;
@@ -173,7 +184,8 @@ class Replay {
       return true;
     }
     // Sizes beyond the file read what is there and report false.
-    const std::size_t want = static_cast<std::size_t>(size) < left + 16 ? static_cast<std::size_t>(size) : left + 16;
+    const std::size_t want =
+        static_cast<std::size_t>(size) < left + 16 ? static_cast<std::size_t>(size) : left + 16;
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[want + 1]);
     const bool ok = in_->ReadData(buffer.get(), static_cast<int>(want));
     CHECK(ok == (want <= left));

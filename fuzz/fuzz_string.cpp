@@ -218,7 +218,8 @@ class Session {
         int count = in_.ConsumeIntegralInRange(-3, len + 3);
         CHECK(s.Delete(at, count) == len);
         if (at < 0) at = 0;
-        if (count > 0 && at < len) m.erase(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
+        if (count > 0 && at < len)
+          m.erase(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
         break;
       }
       case 7: {
@@ -248,10 +249,13 @@ class Session {
         // A replacement from the string is one of its last 16 bytes at most,
         // so one Replace grows the text 16 times at most.
         const int kTo = toSelf ? in_.ConsumeIntegralInRange(std::max(0, len - 16), len) : 0;
-        const std::string from = fromSelf ? CText(m.substr(static_cast<std::size_t>(kFrom))) : CText(Text(8));
-        const std::string to = toSelf ? CText(m.substr(static_cast<std::size_t>(kTo))) : CText(Text(16));
+        const std::string from =
+            fromSelf ? CText(m.substr(static_cast<std::size_t>(kFrom))) : CText(Text(8));
+        const std::string to =
+            toSelf ? CText(m.substr(static_cast<std::size_t>(kTo))) : CText(Text(16));
         const char* base = s;
-        const int count = s.Replace(fromSelf ? base + kFrom : from.c_str(), toSelf ? base + kTo : to.c_str());
+        const int count =
+            s.Replace(fromSelf ? base + kFrom : from.c_str(), toSelf ? base + kTo : to.c_str());
         if (Ascii(m) && Ascii(from)) {
           int expected = 0;
           if (!from.empty()) m = ReplaceModel(m, from, to, &expected);
@@ -343,7 +347,8 @@ class Session {
           m.clear();
           break;
         }
-        if (newLength == -1) newLength = static_cast<int>(strnlen(buffer.c_str(), static_cast<std::size_t>(cap)));
+        if (newLength == -1)
+          newLength = static_cast<int>(strnlen(buffer.c_str(), static_cast<std::size_t>(cap)));
         m = buffer.substr(0, static_cast<std::size_t>(std::min(newLength, cap)));
         break;
       }
@@ -494,16 +499,39 @@ class Session {
     const char c = Char();
     const std::string set = CText(Text(6));
     const bool exactSet = Ascii(set);
-    auto inSet = [&set](unsigned char ch) { return ch != 0 && set.find(static_cast<char>(ch)) != std::string::npos; };
+    auto inSet = [&set](unsigned char ch) {
+      return ch != 0 && set.find(static_cast<char>(ch)) != std::string::npos;
+    };
     auto isChar = [c](unsigned char ch) { return ch == static_cast<unsigned char>(c); };
     switch (which) {
-      case 0: s.TrimLeft(); m = TrimLeftModel(m, IsBlank); break;
-      case 1: s.TrimRight(); m = TrimRightModel(m, IsBlank); break;
-      case 2: s.Trim(); m = TrimLeftModel(TrimRightModel(m, IsBlank), IsBlank); break;
-      case 3: s.TrimLeft(c); m = TrimLeftModel(m, isChar); break;
-      case 4: s.TrimRight(c); m = TrimRightModel(m, isChar); break;
-      case 5: s.TrimLeft(set.c_str()); m = TrimLeftModel(m, inSet); break;
-      default: s.TrimRight(set.c_str()); m = TrimRightModel(m, inSet); break;
+      case 0:
+        s.TrimLeft();
+        m = TrimLeftModel(m, IsBlank);
+        break;
+      case 1:
+        s.TrimRight();
+        m = TrimRightModel(m, IsBlank);
+        break;
+      case 2:
+        s.Trim();
+        m = TrimLeftModel(TrimRightModel(m, IsBlank), IsBlank);
+        break;
+      case 3:
+        s.TrimLeft(c);
+        m = TrimLeftModel(m, isChar);
+        break;
+      case 4:
+        s.TrimRight(c);
+        m = TrimRightModel(m, isChar);
+        break;
+      case 5:
+        s.TrimLeft(set.c_str());
+        m = TrimLeftModel(m, inSet);
+        break;
+      default:
+        s.TrimRight(set.c_str());
+        m = TrimRightModel(m, inSet);
+        break;
     }
     if (exact && (which < 5 || exactSet)) Expect(i);
     Sync(i);
@@ -566,7 +594,8 @@ class Session {
         break;
       case 3:
         r.Format("%I64d %x %-*d", big, static_cast<unsigned>(n), width, n);
-        std::snprintf(expected.data(), expected.size(), "%lld %x %-*d", big, static_cast<unsigned>(n), width, n);
+        std::snprintf(expected.data(), expected.size(), "%lld %x %-*d", big,
+                      static_cast<unsigned>(n), width, n);
         break;
       case 4:
         r.Format("%.*s%%", std::max(width, 0), static_cast<const char*>(s_[j]));
@@ -579,17 +608,20 @@ class Session {
         for (char ch : arg) wide += static_cast<wchar_t>(static_cast<unsigned char>(ch) & 0x7F);
         const wchar_t* w = wide.c_str();
         const wchar_t wc = static_cast<wchar_t>(c);
-        r.Format("%-*.3S|%ls|%C|%#o|%+.2E|%hs|%#X|%5.1s|%I64u", width, w, w, wc, static_cast<unsigned>(n), d,
-                 static_cast<const char*>(s_[j]), static_cast<unsigned>(n), static_cast<const char*>(s_[j]),
+        r.Format("%-*.3S|%ls|%C|%#o|%+.2E|%hs|%#X|%5.1s|%I64u", width, w, w, wc,
+                 static_cast<unsigned>(n), d, static_cast<const char*>(s_[j]),
+                 static_cast<unsigned>(n), static_cast<const char*>(s_[j]),
                  static_cast<unsigned long long>(big));
-        std::snprintf(expected.data(), expected.size(), "%-*.3ls|%ls|%lc|%#o|%+.2E|%s|%#X|%5.1s|%llu", width, w, w,
-                      static_cast<wint_t>(wc), static_cast<unsigned>(n), d, arg.c_str(), static_cast<unsigned>(n),
-                      arg.c_str(), static_cast<unsigned long long>(big));
+        std::snprintf(expected.data(), expected.size(),
+                      "%-*.3ls|%ls|%lc|%#o|%+.2E|%s|%#X|%5.1s|%llu", width, w, w,
+                      static_cast<wint_t>(wc), static_cast<unsigned>(n), d, arg.c_str(),
+                      static_cast<unsigned>(n), arg.c_str(), static_cast<unsigned long long>(big));
         break;
       }
     }
     if (Content(r) != std::string(expected.data())) {
-      std::fprintf(stderr, "formatted [%s]\nexpected  [%s]\n", static_cast<const char*>(r), expected.data());
+      std::fprintf(stderr, "formatted [%s]\nexpected  [%s]\n", static_cast<const char*>(r),
+                   expected.data());
       std::abort();
     }
     CHECK(r.GetAllocLength() >= r.GetLength());

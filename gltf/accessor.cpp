@@ -139,8 +139,8 @@ unsigned char* LoadElement(const CMyJsonObj* json, const char* key, int componen
   return element;
 }
 
-void SaveElement(CMyJsonObj* json, const char* key, const unsigned char* element,
-                 int componentType, int count) {
+void SaveElement(CMyJsonObj* json, const char* key, const unsigned char* element, int componentType,
+                 int count) {
   std::vector<double> numbers(count);
   int bytes = ValueBytes(componentType);
   for (int i = 0; i < count; ++i) numbers[i] = ReadValue(element + i * bytes, componentType);
@@ -186,23 +186,20 @@ struct CglTFAccessor::Record {
 
 CglTFAccessor::CglTFAccessor() : m_pRecord(new Record) {}
 
-CglTFAccessor::CglTFAccessor(const char* bufferView, int byteOffset,
-                             EComponentType componentType, int count, EType type,
-                             const void* min, const void* max)
+CglTFAccessor::CglTFAccessor(const char* bufferView, int byteOffset, EComponentType componentType,
+                             int count, EType type, const void* min, const void* max)
     : m_pRecord(new Record) {
   Set(bufferView, byteOffset, componentType, count, type, min, max);
 }
 
 CglTFAccessor::CglTFAccessor(const CglTFBufferView* view, int byteOffset,
-                             EComponentType componentType, int count, EType type,
-                             const void* min, const void* max)
+                             EComponentType componentType, int count, EType type, const void* min,
+                             const void* max)
     : m_pRecord(new Record) {
   Set(view, byteOffset, componentType, count, type, min, max);
 }
 
-CglTFAccessor::CglTFAccessor(const CglTFAccessor& other) : m_pRecord(new Record) {
-  *this = other;
-}
+CglTFAccessor::CglTFAccessor(const CglTFAccessor& other) : m_pRecord(new Record) { *this = other; }
 
 CglTFAccessor::~CglTFAccessor() { delete m_pRecord; }
 
@@ -212,9 +209,8 @@ void CglTFAccessor::Set(const char* bufferView, int byteOffset, EComponentType c
   m_pRecord->Apply(byteOffset, componentType, count, type, min, max);
 }
 
-void CglTFAccessor::Set(const CglTFBufferView* view, int byteOffset,
-                        EComponentType componentType, int count, EType type, const void* min,
-                        const void* max) {
+void CglTFAccessor::Set(const CglTFBufferView* view, int byteOffset, EComponentType componentType,
+                        int count, EType type, const void* min, const void* max) {
   m_pRecord->view = view;
   m_pRecord->Apply(byteOffset, componentType, count, type, min, max);
 }

@@ -61,7 +61,8 @@ class NameIndex {
   // leading zeros, sets *n to the number and returns true.
   bool IdNumber(const char* name, long long* n) const;
   bool NumberTaken(long long n) const {
-    return (n < static_cast<long long>(idCounts_.size()) && idCounts_[static_cast<std::size_t>(n)] > 0) ||
+    return (n < static_cast<long long>(idCounts_.size()) &&
+            idCounts_[static_cast<std::size_t>(n)] > 0) ||
            (!counts_.empty() && counts_.count(IdText(n)) != 0);
   }
   // prefix + n (n >= 0) with a NUL, into out (64 bytes); returns the length.

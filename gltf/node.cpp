@@ -139,7 +139,9 @@ const char* CglTFNode::GetChildren(int index) const {
 
 void CglTFNode::SetMatrix(const double* matrix) { SetMatrixValues(m_pRecord->matrix, matrix); }
 const double* CglTFNode::Matrix() const { return m_pRecord->matrix.get(); }
-void CglTFNode::SetTranslation(const CHCVec3Base<double>* t) { SetVector(m_pRecord->translation, t); }
+void CglTFNode::SetTranslation(const CHCVec3Base<double>* t) {
+  SetVector(m_pRecord->translation, t);
+}
 void CglTFNode::SetRotation(const CHCVec4d* r) { SetVector(m_pRecord->rotation, r); }
 void CglTFNode::SetScale(const CHCVec3Base<double>* s) { SetVector(m_pRecord->scale, s); }
 const CHCVec3Base<double>* CglTFNode::Translation() const { return m_pRecord->translation.get(); }

@@ -174,8 +174,8 @@ class Planner {
     for (OutView& v : layout_.views) {
       body.resize((body.size() + 3) / 4 * 4, '\0');
       v.offset = static_cast<long long>(body.size());
-      const char* bytes = v.bytes != nullptr ? v.bytes->data()
-                                             : static_cast<const char*>(v.source->Data()) + v.lo;
+      const char* bytes =
+          v.bytes != nullptr ? v.bytes->data() : static_cast<const char*>(v.source->Data()) + v.lo;
       if (v.stride == 0) {
         body.append(bytes, static_cast<std::size_t>(v.hi - v.lo));
       } else {

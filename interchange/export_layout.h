@@ -30,9 +30,9 @@ struct OutView {
   std::string name;
   const TarnwickLib::CglTFBufferView* source = nullptr;
   const std::string* bytes = nullptr;  // a rewritten accessor's, instead of the source's
-  long long lo = 0, hi = 0;  // the bytes of the source view it holds
-  long long offset = 0;      // where they go in the exported buffer
-  long long length = 0;      // how many bytes they take there
+  long long lo = 0, hi = 0;            // the bytes of the source view it holds
+  long long offset = 0;                // where they go in the exported buffer
+  long long length = 0;                // how many bytes they take there
   int use = kUnused;
   // Padded vertex attributes: each element is followed by padding up to
   // `stride` bytes (0: packed).
@@ -43,9 +43,9 @@ struct OutView {
 
 struct OutAccessor {
   const TarnwickLib::CglTFAccessor* accessor = nullptr;
-  int view = 0;          // index into the views
-  long long offset = 0;  // byteOffset in that view
-  int componentType = 0;  // as written
+  int view = 0;                // index into the views
+  long long offset = 0;        // byteOffset in that view
+  int componentType = 0;       // as written
   long long elementBytes = 0;  // as written
   long long columnBytes = 0;   // matrices with padded columns: one column and its padding
   bool indexCopy = false;      // the copy of an accessor that primitives use as indices
@@ -61,7 +61,7 @@ struct Layout {
   std::vector<OutView> views;
   // In the model's order, without those left out; then the index copies.
   std::vector<OutAccessor> accessors;
-  std::string body;                    // the exported buffer, a multiple of 4 bytes
+  std::string body;  // the exported buffer, a multiple of 4 bytes
 };
 
 // Lays out `model` for glTF `version` 1 or 2, with `fixes` (nullable)

@@ -198,17 +198,18 @@ ImportResult ImportAssetBytes(const std::string& bytes, const std::string& name,
   // itself) is refused here, with the reason, rather than stored.
   std::vector<std::string> problems = CheckModel(*loaded);
   if (!problems.empty()) {
-    throw Error(where + problems[0] +
-                (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)"
-                                     : ""));
+    throw Error(
+        where + problems[0] +
+        (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : ""));
   }
   ImportResult result;
   SaveModel(*loaded, &result.json, &result.buffer);
   // The stored form is the library's own dialect, which escapes only '"' in
   // values and nothing in member names: an id with a '"', a final '\' or a
   // "\t" would not read back as itself. What the import writes must.
-  const std::string unstorable = where + "an id or name of the model cannot be kept in the "
-                                         "stored form (a '\"', \"\\t\" or a final '\\')";
+  const std::string unstorable = where +
+                                 "an id or name of the model cannot be kept in the "
+                                 "stored form (a '\"', \"\\t\" or a final '\\')";
   std::string again, againBuffer;
   try {
     StoredModel reread;

@@ -53,13 +53,8 @@ enum EReadError {
 // The messages, indexed by EReadError. All but the first are followed by an
 // excerpt of the text where the fault lies.
 const char* const kMessages[] = {
-    "Can't find {",
-    "Can't find '}' : ",
-    "Invalid key: ",
-    "Can't find ':' : ",
-    "Invalid string : ",
-    "Invalid number : ",
-    "Nesting too deep : ",
+    "Can't find {",      "Can't find '}' : ", "Invalid key: ",       "Can't find ':' : ",
+    "Invalid string : ", "Invalid number : ", "Nesting too deep : ",
 };
 
 // Bytes of text quoted after a message, at most.
@@ -137,8 +132,7 @@ class TextCache {
 // as arena text (the empty text when it has no bytes). Fails when the text
 // ends before the closing quotation mark; otherwise *end is the byte after
 // it.
-bool ReadString(const char* p, const char** end, const char** out, Arena* arena,
-                TextCache* cache) {
+bool ReadString(const char* p, const char** end, const char** out, Arena* arena, TextCache* cache) {
   const char* begin = p;
   bool translate = false;
   for (;;) {
@@ -205,8 +199,16 @@ class Reader {
     std::size_t first;
     const char* startMark;
   };
-  enum EStep { kObjectStart, kMember, kAfterMember, kArrayStart, kElement, kAfterElement, kDone,
-               kFailed };
+  enum EStep {
+    kObjectStart,
+    kMember,
+    kAfterMember,
+    kArrayStart,
+    kElement,
+    kAfterElement,
+    kDone,
+    kFailed
+  };
 
   EStep ObjectStart();
   EStep Member();
@@ -250,13 +252,26 @@ bool Reader::Read(CMyJsonObj* root) {
   EStep step = kObjectStart;
   while (step != kDone && step != kFailed) {
     switch (step) {
-      case kObjectStart: step = ObjectStart(); break;
-      case kMember: step = Member(); break;
-      case kAfterMember: step = AfterMember(); break;
-      case kArrayStart: step = ArrayStart(); break;
-      case kElement: step = Element(); break;
-      case kAfterElement: step = AfterElement(); break;
-      default: break;
+      case kObjectStart:
+        step = ObjectStart();
+        break;
+      case kMember:
+        step = Member();
+        break;
+      case kAfterMember:
+        step = AfterMember();
+        break;
+      case kArrayStart:
+        step = ArrayStart();
+        break;
+      case kElement:
+        step = Element();
+        break;
+      case kAfterElement:
+        step = AfterElement();
+        break;
+      default:
+        break;
     }
   }
   if (step == kDone) return true;

@@ -125,7 +125,8 @@ class Output {
   };
 
   void Close() {
-    if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(pos_ - blocks_.back().begin);
+    if (!blocks_.empty())
+      blocks_.back().used = static_cast<std::size_t>(pos_ - blocks_.back().begin);
   }
   void NewBlock(std::size_t atLeast) {
     const std::size_t size = atLeast > kBlockBytes ? atLeast : kBlockBytes;
@@ -301,7 +302,8 @@ class Writer {
     out_ += '"';
     const char* end = p + std::strlen(p);
     while (p < end) {
-      const char* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+      const char* quote =
+          static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
       if (quote == nullptr) {
         out_.append(p, static_cast<std::size_t>(end - p));
         break;

@@ -95,14 +95,14 @@ bool DecodeReversedText(char flag, char* bytes, std::size_t n, std::string* out)
   if (count == 0 || count >= kMaxWideUnits) return true;
   RestoreReversedPairs(units, count);
   using platform::Encoding;
-  const std::size_t size = platform::Convert(Encoding::kUtf16LE, Encoding::kAnsi, units,
-                                             2 * count, nullptr, 0);
+  const std::size_t size =
+      platform::Convert(Encoding::kUtf16LE, Encoding::kAnsi, units, 2 * count, nullptr, 0);
   // Nothing converted, or more than a string can hold: the empty text.
   if (size == 0 || size >= static_cast<std::size_t>(INT_MAX)) return true;
   std::unique_ptr<char[]> ansi(new (std::nothrow) char[size]);
   if (!ansi) return false;
-  if (platform::Convert(Encoding::kUtf16LE, Encoding::kAnsi, units, 2 * count, ansi.get(),
-                        size) != size) {
+  if (platform::Convert(Encoding::kUtf16LE, Encoding::kAnsi, units, 2 * count, ansi.get(), size) !=
+      size) {
     return true;  // the empty text, as for any failed conversion
   }
   out->assign(ansi.get(), LengthToNul(ansi.get(), size));

@@ -32,7 +32,7 @@ bool SetAnsiCodePage(int codePage);
 // ---- Conversions ----------------------------------------------------------------
 
 enum class Encoding {
-  kAnsi,     // the current ANSI code page
+  kAnsi,  // the current ANSI code page
   kUtf8,
   kWide,     // wchar_t text in the platform's wide encoding
   kUtf16LE,  // UTF-16 little-endian bytes, as stored in files

@@ -96,7 +96,8 @@ class GaussKruger {
       x = y = kNaN;
       return;
     }
-    CProCoordinateSystem::GeoToGauss(zone_easting::WrapLongitude(lon, pro_.GetCentralMeridian()), lat, x, y, pro_);
+    CProCoordinateSystem::GeoToGauss(zone_easting::WrapLongitude(lon, pro_.GetCentralMeridian()),
+                                     lat, x, y, pro_);
     if (zonePrefix_ && !zone_easting::AddPrefix(zone_, &x)) x = y = kNaN;
   }
 

@@ -22,13 +22,13 @@ int RunJsonFormat(const JsonFormatOptions& options);
 
 // `geo ecef|lla|enu|gauss|ungauss`.
 struct GeoOptions {
-  std::string conversion;            // "ecef", "lla", "enu", "gauss", "ungauss"
-  std::string ellipsoid = "WGS84";   // a name or "a,invf"
+  std::string conversion;                // "ecef", "lla", "enu", "gauss", "ungauss"
+  std::string ellipsoid = "WGS84";       // a name or "a,invf"
   std::vector<std::string> coordinates;  // empty: read standard input
-  int precision = -1;                // digits after the point; -1: per quantity
+  int precision = -1;                    // digits after the point; -1: per quantity
   // enu
-  bool gltf = false;                 // one column-major array for a glTF node
-  bool fromEcef = false;             // the point is given as X Y Z
+  bool gltf = false;      // one column-major array for a glTF node
+  bool fromEcef = false;  // the point is given as X Y Z
   // gauss and ungauss
   double centralMeridian = 0;
   bool hasCentralMeridian = false;

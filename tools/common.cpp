@@ -23,9 +23,13 @@ int LineOf(const std::string& text, std::size_t offset) {
   return line;
 }
 
-void Warn(const std::string& message) { std::fprintf(stderr, "tarnwick: warning: %s\n", message.c_str()); }
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "tarnwick: warning: %s\n", message.c_str());
+}
 
-void Complain(const std::string& message) { std::fprintf(stderr, "tarnwick: %s\n", message.c_str()); }
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "tarnwick: %s\n", message.c_str());
+}
 
 void MakeDirectory(const std::string& dir) {
   for (std::size_t at = 1; at <= dir.size(); ++at) {

@@ -86,8 +86,10 @@ Patch MakePatch() {
   }
   for (int j = 0; j + 1 < kPosts; ++j) {
     for (int i = 0; i + 1 < kPosts; ++i) {
-      unsigned short a = static_cast<unsigned short>(j * kPosts + i), b = static_cast<unsigned short>(a + 1);
-      unsigned short c = static_cast<unsigned short>(a + kPosts), d = static_cast<unsigned short>(c + 1);
+      unsigned short a = static_cast<unsigned short>(j * kPosts + i),
+                     b = static_cast<unsigned short>(a + 1);
+      unsigned short c = static_cast<unsigned short>(a + kPosts),
+                     d = static_cast<unsigned short>(c + 1);
       const unsigned short quad[] = {a, b, d, a, d, c};  // counter-clockwise seen from above
       p.indices.insert(p.indices.end(), quad, quad + 6);
     }
@@ -111,7 +113,8 @@ void Bounds3(const std::vector<float>& values, float lo[3], float hi[3]) {
   }
 }
 
-const char* AddVec3Accessor(CHCGeoModel* model, const char* view, const std::vector<float>& values) {
+const char* AddVec3Accessor(CHCGeoModel* model, const char* view,
+                            const std::vector<float>& values) {
   float lo[3], hi[3];
   Bounds3(values, lo, hi);
   return model->Accessors()->AddAccessor(new CglTFAccessor(view, 0, CglTFAccessor::eFloat,
@@ -123,7 +126,8 @@ const char* AddVec3Accessor(CHCGeoModel* model, const char* view, const std::vec
 // node's "matrix": local metres east, north and up to geocentric metres.
 void PlaceOnWgs84(double matrix[16]) {
   double X, Y, Z, m[4][4];
-  CGeoCoordinateSystem::LonLat2ECI(kLongitude, kLatitude, kHeight, X, Y, Z, CGeoCoordinateSystem::WGS84);
+  CGeoCoordinateSystem::LonLat2ECI(kLongitude, kLatitude, kHeight, X, Y, Z,
+                                   CGeoCoordinateSystem::WGS84);
   CGeoCoordinateSystem::EastNorthUpToFixedFrame(X, Y, Z, true, m, CGeoCoordinateSystem::WGS84);
   for (int col = 0; col < 4; ++col) {
     for (int row = 0; row < 4; ++row) matrix[col * 4 + row] = m[row][col];
@@ -133,18 +137,20 @@ void PlaceOnWgs84(double matrix[16]) {
 CHCObjPtr<CHCGeoModel> BuildModel(const Patch& patch) {
   CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
   std::string positions = model->BufferViews()->AddBufferView(
-      NewView(patch.positions.data(), patch.positions.size() * sizeof(float), CglTFBufferView::eArrayBuffer));
-  std::string normals = model->BufferViews()->AddBufferView(
-      NewView(patch.normals.data(), patch.normals.size() * sizeof(float), CglTFBufferView::eArrayBuffer));
-  std::string indices = model->BufferViews()->AddBufferView(NewView(
-      patch.indices.data(), patch.indices.size() * sizeof(unsigned short), CglTFBufferView::eElementArrayBuffer));
+      NewView(patch.positions.data(), patch.positions.size() * sizeof(float),
+              CglTFBufferView::eArrayBuffer));
+  std::string normals = model->BufferViews()->AddBufferView(NewView(
+      patch.normals.data(), patch.normals.size() * sizeof(float), CglTFBufferView::eArrayBuffer));
+  std::string indices = model->BufferViews()->AddBufferView(
+      NewView(patch.indices.data(), patch.indices.size() * sizeof(unsigned short),
+              CglTFBufferView::eElementArrayBuffer));
 
   std::string positionAccessor = AddVec3Accessor(model, positions.c_str(), patch.positions);
   std::string normalAccessor = AddVec3Accessor(model, normals.c_str(), patch.normals);
   unsigned short lo = 0, hi = static_cast<unsigned short>(kPosts * kPosts - 1);
   std::string indexAccessor = model->Accessors()->AddAccessor(
-      new CglTFAccessor(indices.c_str(), 0, CglTFAccessor::eUnsignedShort, static_cast<int>(patch.indices.size()),
-                        CglTFAccessor::eScalar, &lo, &hi));
+      new CglTFAccessor(indices.c_str(), 0, CglTFAccessor::eUnsignedShort,
+                        static_cast<int>(patch.indices.size()), CglTFAccessor::eScalar, &lo, &hi));
 
   CglTFPrimitiveAttributes* attributes = new CglTFPrimitiveAttributes;
   attributes->AddPosition(positionAccessor.c_str(), "POSITION");
@@ -171,14 +177,16 @@ CHCObjPtr<CHCGeoModel> BuildModel(const Patch& patch) {
 
 // Writes the scene description and the buffer as a string, a 32-bit length
 // and a raw block; returns the file's length.
-unsigned long long WritePackage(const std::string& path, const std::string& text, const std::string& buffer) {
+unsigned long long WritePackage(const std::string& path, const std::string& text,
+                                const std::string& buffer) {
   ITarnwick* tools = TarnwickLib::_Tarnwick(nullptr);
   IPackageReadWrite* stream = tools->Open(path.c_str(), true);
   if (stream == nullptr) throw ToolError(path + ": cannot create the package file");
   std::unique_ptr<IPackageReadWrite> owner(stream);
   stream->WriteString(text.c_str());
   stream->WriteValue1(static_cast<int>(buffer.size()));
-  if (!stream->WriteData(buffer.data(), static_cast<int>(buffer.size()))) throw ToolError(path + ": write failed");
+  if (!stream->WriteData(buffer.data(), static_cast<int>(buffer.size())))
+    throw ToolError(path + ": write failed");
   unsigned long long length = stream->GetLength();
   tools->Close(stream);
   return length;
@@ -197,7 +205,8 @@ void ReadPackage(const std::string& path, std::string* text, std::string* buffer
   }
   text->assign(static_cast<const char*>(read), static_cast<std::size_t>(read.GetLength()));
   buffer->assign(static_cast<std::size_t>(length), '\0');
-  if (!stream->ReadData(&(*buffer)[0], length)) throw ToolError(path + ": the package file is short");
+  if (!stream->ReadData(&(*buffer)[0], length))
+    throw ToolError(path + ": the package file is short");
   tools->Close(stream);
 }
 
@@ -211,19 +220,25 @@ int RunDemo(const DemoOptions& options) {
 
   Patch patch = MakePatch();
   CHCObjPtr<CHCGeoModel> built = BuildModel(patch);
-  std::printf("built a %d x %d terrain patch (%zu vertices, %zu triangles) placed at longitude %.4f, latitude "
-              "%.4f, height %.1f m on WGS84 by its east-north-up frame\n",
-              kPosts, kPosts, patch.positions.size() / 3, patch.indices.size() / 3, kLongitude, kLatitude, kHeight);
+  std::printf(
+      "built a %d x %d terrain patch (%zu vertices, %zu triangles) placed at longitude %.4f, "
+      "latitude "
+      "%.4f, height %.1f m on WGS84 by its east-north-up frame\n",
+      kPosts, kPosts, patch.positions.size() / 3, patch.indices.size() / 3, kLongitude, kLatitude,
+      kHeight);
   std::string text, buffer;
   SaveModel(*built, &text, &buffer);
-  std::printf("saved: scene description %zu bytes, packed buffer %zu bytes\n", text.size(), buffer.size());
+  std::printf("saved: scene description %zu bytes, packed buffer %zu bytes\n", text.size(),
+              buffer.size());
 
   std::string package = stem + ".pkg";
   unsigned long long packageBytes = WritePackage(package, text, buffer);
   std::string readText, readBuffer;
   ReadPackage(package, &readText, &readBuffer);
-  if (readText != text || readBuffer != buffer) throw ToolError(package + ": read back differs from what was written");
-  std::printf("package: %s (%llu bytes) written and read back unchanged\n", package.c_str(), packageBytes);
+  if (readText != text || readBuffer != buffer)
+    throw ToolError(package + ": read back differs from what was written");
+  std::printf("package: %s (%llu bytes) written and read back unchanged\n", package.c_str(),
+              packageBytes);
 
   CMyJsonObj json;
   std::string error;
@@ -233,15 +248,19 @@ int RunDemo(const DemoOptions& options) {
   if (!problems.empty()) throw ToolError("the loaded model: " + problems[0]);
   std::string againText, againBuffer;
   SaveModel(*loaded, &againText, &againBuffer);
-  if (againText != text || againBuffer != buffer) throw ToolError("the second save differs from the first");
-  std::printf("loaded again: %d buffer views, %d accessors, %d mesh, %d node; a second save gives the same JSON "
-              "and bytes\n",
-              loaded->constBufferViews()->Count(), loaded->constAccessors()->Count(), loaded->constMeshes()->Count(),
-              loaded->constNodes()->Count());
+  if (againText != text || againBuffer != buffer)
+    throw ToolError("the second save differs from the first");
+  std::printf(
+      "loaded again: %d buffer views, %d accessors, %d mesh, %d node; a second save gives the same "
+      "JSON "
+      "and bytes\n",
+      loaded->constBufferViews()->Count(), loaded->constAccessors()->Count(),
+      loaded->constMeshes()->Count(), loaded->constNodes()->Count());
 
   WriteStoredModel(stem, againText, againBuffer);
   std::printf("stored form: %s.json, %s.bin\n", stem.c_str(), stem.c_str());
-  std::string glb = tarnwick_interchange::ExportGltf(*loaded, tarnwick_interchange::ExportOptions(), nullptr);
+  std::string glb =
+      tarnwick_interchange::ExportGltf(*loaded, tarnwick_interchange::ExportOptions(), nullptr);
   WriteFile(stem + ".glb", glb.data(), glb.size());
   std::printf("glTF 2.0 binary: %s.glb (%zu bytes)\n", stem.c_str(), glb.size());
   TilesBuildOptions tiles;

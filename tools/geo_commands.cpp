@@ -57,8 +57,9 @@ CGeoCoordinateSystem ChooseEllipsoid(const std::string& text) {
   if (text.find(',') == std::string::npos || !pair.error.empty() ||
       !PlainNumbers(pair.coordinates, &numbers, &error) || numbers.size() != 2 ||
       !(numbers[0] > 0) || !(numbers[1] > 1)) {
-    throw UsageError("--ellipsoid: '" + text +
-                     "' is neither WGS84, CGCS2000, XiAn80, Beijing54 nor a,invf with a > 0 and invf > 1");
+    throw UsageError(
+        "--ellipsoid: '" + text +
+        "' is neither WGS84, CGCS2000, XiAn80, Beijing54 nor a,invf with a > 0 and invf > 1");
   }
   return CGeoCoordinateSystem(numbers[0], numbers[1]);
 }

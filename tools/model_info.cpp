@@ -1,9 +1,8 @@
 // `model info`: what a stored model holds, and the checks of its references.
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "commands.h"
 #include "common.h"
@@ -55,8 +54,9 @@ void PrintAccessors(const CHCGeoModel& model) {
   std::printf("accessors: %d\n", model.constAccessors()->Count());
   for (int i = 0; i < model.constAccessors()->Count(); ++i) {
     const CglTFAccessor* a = model.constAccessors()->Item(i);
-    std::printf("  %s: bufferView %s, offset %d, %d x %s of %d%s\n", a->Name(), a->BufferView(), a->ByteOffset(),
-                a->DataCount(), TypeName(a->DataType()).c_str(), static_cast<int>(a->DataComponentType()),
+    std::printf("  %s: bufferView %s, offset %d, %d x %s of %d%s\n", a->Name(), a->BufferView(),
+                a->ByteOffset(), a->DataCount(), TypeName(a->DataType()).c_str(),
+                static_cast<int>(a->DataComponentType()),
                 a->minValue() != nullptr ? ", min/max" : "");
   }
 }
@@ -70,22 +70,25 @@ std::string Attributes(const CglTFPrimitiveAttributes* set) {
     int count;
     GetEntry get;
   };
-  const List lists[] = {{"position", set->PositionAccessorCount(), &CglTFPrimitiveAttributes::GetPositionAccessor},
-                        {"normal", set->NormalAccessorCount(), &CglTFPrimitiveAttributes::GetNormalAccessor},
-                        {"texcoord", set->TexcoordAccessorCount(), &CglTFPrimitiveAttributes::GetTexcoordAccessor}};
+  const List lists[] = {
+      {"position", set->PositionAccessorCount(), &CglTFPrimitiveAttributes::GetPositionAccessor},
+      {"normal", set->NormalAccessorCount(), &CglTFPrimitiveAttributes::GetNormalAccessor},
+      {"texcoord", set->TexcoordAccessorCount(), &CglTFPrimitiveAttributes::GetTexcoordAccessor}};
   std::vector<std::string> items;
   for (const List& list : lists) {
     for (int i = 0; i < list.count; ++i) {
       const char* id = nullptr;
       const char* name = nullptr;
       (set->*list.get)(i, &id, &name);
-      items.push_back(std::string(list.kind) + " " + (name != nullptr && *name ? name : "(unnamed)") + "=" + id);
+      items.push_back(std::string(list.kind) + " " +
+                      (name != nullptr && *name ? name : "(unnamed)") + "=" + id);
     }
   }
   return Join(items);
 }
 
-void PrintMeshes(const CHCGeoModel& model, std::vector<std::string>* blocks, std::vector<std::string>* materials) {
+void PrintMeshes(const CHCGeoModel& model, std::vector<std::string>* blocks,
+                 std::vector<std::string>* materials) {
   std::printf("meshes: %d\n", model.constMeshes()->Count());
   for (int m = 0; m < model.constMeshes()->Count(); ++m) {
     const CglTFMesh* mesh = model.constMeshes()->Item(m);
@@ -94,14 +97,16 @@ void PrintMeshes(const CHCGeoModel& model, std::vector<std::string>* blocks, std
       AddUnique(blocks, mesh->BlockName());
       continue;
     }
-    std::printf("  %s: %d primitive%s\n", mesh->Name(), mesh->Count(), mesh->Count() == 1 ? "" : "s");
+    std::printf("  %s: %d primitive%s\n", mesh->Name(), mesh->Count(),
+                mesh->Count() == 1 ? "" : "s");
     for (int p = 0; p < mesh->Count(); ++p) {
       const CglTFPrimitive* primitive = mesh->Item(p);
       std::string indices = primitive->Indices();
       std::string material = primitive->Material();
       std::printf("    %d: mode %d, indices %s, material %s, attributes %s\n", p,
                   static_cast<int>(primitive->Mode()), indices.empty() ? "none" : indices.c_str(),
-                  material.empty() ? "none" : material.c_str(), Attributes(primitive->Attributes()).c_str());
+                  material.empty() ? "none" : material.c_str(),
+                  Attributes(primitive->Attributes()).c_str());
       if (!material.empty()) AddUnique(materials, material);
     }
   }
@@ -132,11 +137,14 @@ void PrintTables(const std::string& stem) {
   if (doc.is_discarded() || !doc.contains("tables") || !doc["tables"].is_array()) {
     throw ToolError(stem + ".tables.json: not a list of tables");
   }
-  std::printf("tables beside the model: %zu (%s.tables.json)\n", doc["tables"].size(), stem.c_str());
+  std::printf("tables beside the model: %zu (%s.tables.json)\n", doc["tables"].size(),
+              stem.c_str());
   for (const nlohmann::json& t : doc["tables"]) {
-    std::string line = "  " + t.value("content", std::string()) + " " + t.value("kind", std::string()) + " table: " +
-                       std::to_string(t.contains("json") && t["json"].is_object() ? t["json"].size() : 0) +
-                       " members";
+    std::string line =
+        "  " + t.value("content", std::string()) + " " + t.value("kind", std::string()) +
+        " table: " +
+        std::to_string(t.contains("json") && t["json"].is_object() ? t["json"].size() : 0) +
+        " members";
     if (t.contains("binary") && t["binary"].is_string()) {
       line += ", binary " + stem + t["binary"].get<std::string>() + " (" +
               std::to_string(t.value("byteLength", 0)) + " bytes)";
@@ -159,7 +167,8 @@ int RunModelInfo(const ModelInfoOptions& options) {
   PrintMeshes(model, &blocks, &materials);
   PrintNodes(model);
   std::vector<std::string> roots;
-  for (int i = 0; i < model.constScene()->Count(); ++i) roots.push_back(model.constScene()->Item(i));
+  for (int i = 0; i < model.constScene()->Count(); ++i)
+    roots.push_back(model.constScene()->Item(i));
   std::printf("scene: %s\n", Join(roots).c_str());
   std::printf("used blocks: %s\n", Join(blocks).c_str());
   std::printf("used materials: %s\n", Join(materials).c_str());
@@ -167,11 +176,13 @@ int RunModelInfo(const ModelInfoOptions& options) {
 
   std::vector<std::string> problems = CheckModel(model);
   long long declared = 0;
-  const TarnwickLib::CMyJsonObj* buffer = ObjectMember(ObjectMember(stored.json.get(), "buffers"), "binary_glTF");
+  const TarnwickLib::CMyJsonObj* buffer =
+      ObjectMember(ObjectMember(stored.json.get(), "buffers"), "binary_glTF");
   if (buffer != nullptr && CountMember(buffer, "byteLength", &declared) &&
       static_cast<std::size_t>(declared) != stored.buffer.size()) {
-    problems.push_back("buffers/binary_glTF gives byteLength " + std::to_string(declared) + ", " + options.stem +
-                       ".bin has " + std::to_string(stored.buffer.size()) + " bytes");
+    problems.push_back("buffers/binary_glTF gives byteLength " + std::to_string(declared) + ", " +
+                       options.stem + ".bin has " + std::to_string(stored.buffer.size()) +
+                       " bytes");
   }
   if (problems.empty()) {
     std::printf("problems: none\n");

@@ -358,11 +358,9 @@ TARNWICK_API CHCString operator+(char a, const CHCString& b);
 
 // Comparisons compare as CHCString::Compare: byte values, case-sensitive. A
 // null text compares as the empty string.
-#define TARNWICK_STRING_COMPARISON(op)                                          \
-  inline bool operator op(const CHCString& a, const CHCString& b) {              \
-    return a.Compare(b) op 0;                                                    \
-  }                                                                              \
-  inline bool operator op(const CHCString& a, const char* b) { return a.Compare(b) op 0; } \
+#define TARNWICK_STRING_COMPARISON(op)                                                          \
+  inline bool operator op(const CHCString& a, const CHCString& b) { return a.Compare(b) op 0; } \
+  inline bool operator op(const CHCString& a, const char* b) { return a.Compare(b) op 0; }      \
   inline bool operator op(const char* a, const CHCString& b) { return -b.Compare(a) op 0; }
 TARNWICK_STRING_COMPARISON(==)
 TARNWICK_STRING_COMPARISON(!=)
@@ -481,7 +479,7 @@ struct TARNWICK_API CHCObjClass {
   ~CHCObjClass();
   CHCObjClass& operator=(const CHCObjClass& src);
 
-  char* m_lpszClassName;    // owned copy of the name (null for a null name)
+  char* m_lpszClassName;      // owned copy of the name (null for a null name)
   CHCObjClass* m_pBaseClass;  // not owned
 };
 
@@ -517,29 +515,29 @@ class TARNWICK_API CHCCollection : public CHCObject {
   CHCCollection& operator=(const CHCCollection& src);
   virtual ~CHCCollection();
 
-  virtual void Append(const CHCCollection& src);                     // slot 1
-  virtual int Add(unsigned long item);                               // slot 2: 0
-  virtual void CopyFrom(const CHCCollection& src);                   // slot 3
-  virtual void InsertAt(int index, unsigned long item);              // slot 4
-  virtual int Count() const;                                         // slot 5: 0
-  virtual void RemoveAt(int index);                                  // slot 6
-  virtual void RemoveAll();                                          // slot 7
-  virtual unsigned long OnCloneItem(unsigned long item) const;       // slot 8: item
-  virtual void OnRemoveItem(unsigned long item);                     // slot 9
-  virtual int PhysicalLength() const;                                // slot 10: 0
-  virtual void SetPhysicalLength(int length);                        // slot 11
-  virtual int LogicalLength() const;                                 // slot 12: Count()
-  virtual void SetLogicalLength(int length);                         // slot 13
-  virtual int GrowLength() const;                                    // slot 14: 0
-  virtual void SetGrowLength(int length);                            // slot 15
-  virtual int Find(unsigned long item, int start) const;             // slot 16: 0
-  virtual bool Contains(unsigned long item, int start) const;        // slot 17: true
-  virtual unsigned long& Item(int index);                            // slot 18
-  virtual const unsigned long& Item(int index) const;                // slot 19
-  virtual unsigned long& operator[](int index);                      // slot 20
-  virtual const unsigned long& operator[](int index) const;          // slot 21
-  virtual unsigned long* DataPtr();                                  // slot 22
-  virtual const unsigned long* constDataPtr() const;                 // slot 23
+  virtual void Append(const CHCCollection& src);                // slot 1
+  virtual int Add(unsigned long item);                          // slot 2: 0
+  virtual void CopyFrom(const CHCCollection& src);              // slot 3
+  virtual void InsertAt(int index, unsigned long item);         // slot 4
+  virtual int Count() const;                                    // slot 5: 0
+  virtual void RemoveAt(int index);                             // slot 6
+  virtual void RemoveAll();                                     // slot 7
+  virtual unsigned long OnCloneItem(unsigned long item) const;  // slot 8: item
+  virtual void OnRemoveItem(unsigned long item);                // slot 9
+  virtual int PhysicalLength() const;                           // slot 10: 0
+  virtual void SetPhysicalLength(int length);                   // slot 11
+  virtual int LogicalLength() const;                            // slot 12: Count()
+  virtual void SetLogicalLength(int length);                    // slot 13
+  virtual int GrowLength() const;                               // slot 14: 0
+  virtual void SetGrowLength(int length);                       // slot 15
+  virtual int Find(unsigned long item, int start) const;        // slot 16: 0
+  virtual bool Contains(unsigned long item, int start) const;   // slot 17: true
+  virtual unsigned long& Item(int index);                       // slot 18
+  virtual const unsigned long& Item(int index) const;           // slot 19
+  virtual unsigned long& operator[](int index);                 // slot 20
+  virtual const unsigned long& operator[](int index) const;     // slot 21
+  virtual unsigned long* DataPtr();                             // slot 22
+  virtual const unsigned long* constDataPtr() const;            // slot 23
 
  private:
   unsigned long m_reserved;  // the reserved member; doubles as the dummy item
@@ -562,7 +560,7 @@ class TARNWICK_API CHCStringCollection : public CHCCollection {
   // Neither keeps nor copies the text.
   void Add(char* text);
   void CloneAdd(const char* text);
-  char* GetStr(int index) const;  // null
+  char* GetStr(int index) const;                             // null
   int Find(const char* text, bool noCase, int start) const;  // 0
 };
 

@@ -276,22 +276,22 @@ class TARNWICK_API CHCDBConnectionInfo : public CHCObject {
   // Changes nothing; returns the target.
   const CHCDBConnectionInfo& operator=(const CHCDBConnectionInfo& src);
 
-  bool SetServer(const char* server);              // fixed: true
-  bool SetInstance(const char* instance);          // fixed: true
-  bool SetDatabase(const char* database);          // fixed: true
-  bool SetUserName(const char* user);              // fixed: true
-  bool SetPassword(const char* password);          // fixed: true
-  bool SetPort(int port);                          // fixed: true
-  bool SetConnectionType(EConnectionType type);    // fixed: true
-  const char* GetServer() const;                   // fixed: null
-  const char* GetInstance() const;                 // fixed: null
-  const char* GetDatabase() const;                 // fixed: null
-  const char* GetUserNameA() const;                // fixed: null (pairs with SetUserName)
-  const char* GetPassword() const;                 // fixed: null
-  int GetPort() const;                             // fixed: 0
-  EConnectionType GetConnectionType() const;       // fixed: eDefaultConnection
-  bool FromConnectionString(const char* text);     // fixed: true
-  bool ToConnectionString(char** text) const;      // fixed: true; *text not written
+  bool SetServer(const char* server);            // fixed: true
+  bool SetInstance(const char* instance);        // fixed: true
+  bool SetDatabase(const char* database);        // fixed: true
+  bool SetUserName(const char* user);            // fixed: true
+  bool SetPassword(const char* password);        // fixed: true
+  bool SetPort(int port);                        // fixed: true
+  bool SetConnectionType(EConnectionType type);  // fixed: true
+  const char* GetServer() const;                 // fixed: null
+  const char* GetInstance() const;               // fixed: null
+  const char* GetDatabase() const;               // fixed: null
+  const char* GetUserNameA() const;              // fixed: null (pairs with SetUserName)
+  const char* GetPassword() const;               // fixed: null
+  int GetPort() const;                           // fixed: 0
+  EConnectionType GetConnectionType() const;     // fixed: eDefaultConnection
+  bool FromConnectionString(const char* text);   // fixed: true
+  bool ToConnectionString(char** text) const;    // fixed: true; *text not written
 
  private:
   int m_nReserved = 0;
@@ -300,17 +300,17 @@ class TARNWICK_API CHCDBConnectionInfo : public CHCObject {
 // An open data source.
 class TARNWICK_API CHCDBDataSource : public CHCObject {
  public:
-  bool BeginTransaction();                                      // fixed: true
-  bool CommitTransaction();                                     // fixed: true
-  bool RollbackTransaction();                                   // fixed: true
-  bool IsSupportTransaction() const;                            // fixed: true
-  bool Close();                                                 // fixed: true
-  bool ExecuteSQL(const char* sql);                             // fixed: true
-  bool DeleteTable(const char* name);                           // fixed: true
-  CHCObjPtr<CHCDBConnectionInfo> GetConnectionInfo() const;     // new CHCDBConnectionInfo
-  CHCObjPtr<CHCDataset> OpenDataset() const;                    // new CHCDataset
-  CHCObjPtr<CHCDataset> CreateDataset();                        // new CHCDataset
-  CHCObjPtr<CHCTable> OpenTable(const char* name) const;        // new plain CHCTable
+  bool BeginTransaction();                                   // fixed: true
+  bool CommitTransaction();                                  // fixed: true
+  bool RollbackTransaction();                                // fixed: true
+  bool IsSupportTransaction() const;                         // fixed: true
+  bool Close();                                              // fixed: true
+  bool ExecuteSQL(const char* sql);                          // fixed: true
+  bool DeleteTable(const char* name);                        // fixed: true
+  CHCObjPtr<CHCDBConnectionInfo> GetConnectionInfo() const;  // new CHCDBConnectionInfo
+  CHCObjPtr<CHCDataset> OpenDataset() const;                 // new CHCDataset
+  CHCObjPtr<CHCDataset> CreateDataset();                     // new CHCDataset
+  CHCObjPtr<CHCTable> OpenTable(const char* name) const;     // new plain CHCTable
   // New plain CHCTable; `fields` is not looked at.
   CHCObjPtr<CHCTable> CreateTable(const char* name, const char* options,
                                   const CHCFieldCollection* fields);
@@ -333,23 +333,23 @@ class TARNWICK_API CHCDBDataSource : public CHCObject {
 // row operations of CHCGeoClass and CHCGeoBlockTable call them.
 class TARNWICK_API CHCTable : public CHCObject {
  public:
-  virtual void Close();                                  // fixed: does nothing
-  virtual bool DeleteRow(int rowId);                     // fixed: true
-  virtual int InsertRow(CHCObjPtr<CHCRow> row);          // takes; fixed: 0
-  virtual bool UpdateRow(CHCObjPtr<CHCRow> row);         // takes; fixed: true
+  virtual void Close();                           // fixed: does nothing
+  virtual bool DeleteRow(int rowId);              // fixed: true
+  virtual int InsertRow(CHCObjPtr<CHCRow> row);   // takes; fixed: 0
+  virtual bool UpdateRow(CHCObjPtr<CHCRow> row);  // takes; fixed: true
 
-  const char* TableName() const;                         // fixed: null
-  CHCObjPtr<CHCFieldCollection> GetFields() const;       // new, empty CHCFieldCollection
-  bool AddField(CHCObjPtr<CHCField> field);              // takes; fixed: true
-  bool ModifyField(CHCObjPtr<CHCField> field);           // takes; fixed: true
-  bool DelField(const char* name);                       // fixed: true
-  CHCObjPtr<CHCRow> CreateRowBuffer() const;             // new plain CHCRow
-  CHCObjPtr<CHCRow> GetRow(int rowId) const;             // new plain CHCRow, any id
+  const char* TableName() const;                    // fixed: null
+  CHCObjPtr<CHCFieldCollection> GetFields() const;  // new, empty CHCFieldCollection
+  bool AddField(CHCObjPtr<CHCField> field);         // takes; fixed: true
+  bool ModifyField(CHCObjPtr<CHCField> field);      // takes; fixed: true
+  bool DelField(const char* name);                  // fixed: true
+  CHCObjPtr<CHCRow> CreateRowBuffer() const;        // new plain CHCRow
+  CHCObjPtr<CHCRow> GetRow(int rowId) const;        // new plain CHCRow, any id
   // New CHCCursor; `rowIds` is not read.
   CHCObjPtr<CHCCursor> GetRows(int* rowIds, int count, bool readOnly) const;
   // New CHCCursor; `filter` is not read.
   CHCObjPtr<CHCCursor> QueryRows(const CHCQueryFilter* filter, bool readOnly) const;
-  CHCObjPtr<CHCBlob> CreateBlob() const;                 // new CHCBlob
+  CHCObjPtr<CHCBlob> CreateBlob() const;  // new CHCBlob
   // New CHCDBDataSource, not the one that gave the table.
   CHCObjPtr<CHCDBDataSource> GetDataSource() const;
 
@@ -367,14 +367,14 @@ class TARNWICK_API CHCTable : public CHCObject {
 // alike.
 class TARNWICK_API CHCRow : public CHCObject {
  public:
-  int FieldCount() const;                                // fixed: 0
-  int GetFieldIndex(const char* name) const;             // fixed: 0
-  CHCObjPtr<CHCFieldCollection> GetFields() const;       // new, empty CHCFieldCollection
+  int FieldCount() const;                           // fixed: 0
+  int GetFieldIndex(const char* name) const;        // fixed: 0
+  CHCObjPtr<CHCFieldCollection> GetFields() const;  // new, empty CHCFieldCollection
 
-  bool IsNull(int field) const;                          // fixed: true
-  bool IsNull(const char* field) const;                  // fixed: true
-  void SetNull(int field);                               // fixed: does nothing
-  void SetNull(const char* field);                       // fixed: does nothing
+  bool IsNull(int field) const;          // fixed: true
+  bool IsNull(const char* field) const;  // fixed: true
+  void SetNull(int field);               // fixed: does nothing
+  void SetNull(const char* field);       // fixed: does nothing
 
   // Fixed: true; neither the value nor the buffer and length are written.
   bool GetValue(int field, int& value) const;
@@ -408,13 +408,13 @@ class TARNWICK_API CHCRow : public CHCObject {
 // A pass over rows. It never reports the end of the rows.
 class TARNWICK_API CHCCursor : public CHCObject {
  public:
-  bool NextRow(CHCObjPtr<CHCRow>& row);                  // fixed: true; `row` not changed
-  bool UpdateRow(CHCObjPtr<CHCRow> row);                 // takes; fixed: true
-  bool DeleteRow();                                      // fixed: true
-  bool Flush();                                          // fixed: true
-  void Close();                                          // fixed: does nothing
-  int FindField(const char* name);                       // fixed: 0
-  CHCObjPtr<CHCFieldCollection> GetFields() const;       // new, empty CHCFieldCollection
+  bool NextRow(CHCObjPtr<CHCRow>& row);             // fixed: true; `row` not changed
+  bool UpdateRow(CHCObjPtr<CHCRow> row);            // takes; fixed: true
+  bool DeleteRow();                                 // fixed: true
+  bool Flush();                                     // fixed: true
+  void Close();                                     // fixed: does nothing
+  int FindField(const char* name);                  // fixed: 0
+  CHCObjPtr<CHCFieldCollection> GetFields() const;  // new, empty CHCFieldCollection
 
  protected:
   CHCCursor();
@@ -428,8 +428,8 @@ class TARNWICK_API CHCCursor : public CHCObject {
 // A binary large object. Holds no bytes.
 class TARNWICK_API CHCBlob : public CHCObject {
  public:
-  bool AddData(const unsigned char* data, int size);     // fixed: true; nothing read
-  int GetData(unsigned char* buffer, int size) const;    // fixed: 0; buffer not written
+  bool AddData(const unsigned char* data, int size);   // fixed: true; nothing read
+  int GetData(unsigned char* buffer, int size) const;  // fixed: 0; buffer not written
 
  protected:
   CHCBlob();
@@ -456,21 +456,21 @@ class TARNWICK_API CHCField : public CHCObject {
   CHCField(const char* name, EFieldType type, int length, bool nullEnable);
   virtual ~CHCField();
 
-  void SetName(const char* name);            // fixed: does nothing
-  void SetAlias(const char* alias);          // fixed: does nothing
-  void SetGroup(const char* group);          // fixed: does nothing
-  void SetFieldType(EFieldType type);        // fixed: does nothing
-  void SetLength(int length);                // fixed: does nothing
-  void SetNullenable(bool enable);           // fixed: does nothing
-  void SetEditEnable(bool enable);           // fixed: does nothing
-  const char* GetName() const;               // fixed: null
-  const char* GetAlias() const;              // fixed: null
-  const char* GetGroup() const;              // fixed: null
-  EFieldType GetFieldType() const;           // fixed: eFieldUnknown
-  int GetLength() const;                     // fixed: 0
-  bool GetNullEnable() const;                // fixed: true
-  bool GetEditEnable() const;                // fixed: true
-  bool IsSystemField() const;                // fixed: true
+  void SetName(const char* name);      // fixed: does nothing
+  void SetAlias(const char* alias);    // fixed: does nothing
+  void SetGroup(const char* group);    // fixed: does nothing
+  void SetFieldType(EFieldType type);  // fixed: does nothing
+  void SetLength(int length);          // fixed: does nothing
+  void SetNullenable(bool enable);     // fixed: does nothing
+  void SetEditEnable(bool enable);     // fixed: does nothing
+  const char* GetName() const;         // fixed: null
+  const char* GetAlias() const;        // fixed: null
+  const char* GetGroup() const;        // fixed: null
+  EFieldType GetFieldType() const;     // fixed: eFieldUnknown
+  int GetLength() const;               // fixed: 0
+  bool GetNullEnable() const;          // fixed: true
+  bool GetEditEnable() const;          // fixed: true
+  bool IsSystemField() const;          // fixed: true
 
  private:
   int m_nReserved = 0;
@@ -482,14 +482,14 @@ class TARNWICK_API CHCQueryFilter : public CHCObject {
   CHCQueryFilter();
   virtual ~CHCQueryFilter();
 
-  void SetWhereClause(const char* text);     // fixed: does nothing; text not kept
-  void SetPrefixClause(const char* text);    // fixed: does nothing; text not kept
-  void SetPostfixClause(const char* text);   // fixed: does nothing; text not kept
-  void SetQueryFields(const char* text);     // fixed: does nothing; text not kept
-  const char* GetWhereClause() const;        // fixed: null
-  const char* GetPrefixClause() const;       // fixed: null
-  const char* GetPostfixClause() const;      // fixed: null
-  const char* GetQueryFields() const;        // fixed: null
+  void SetWhereClause(const char* text);    // fixed: does nothing; text not kept
+  void SetPrefixClause(const char* text);   // fixed: does nothing; text not kept
+  void SetPostfixClause(const char* text);  // fixed: does nothing; text not kept
+  void SetQueryFields(const char* text);    // fixed: does nothing; text not kept
+  const char* GetWhereClause() const;       // fixed: null
+  const char* GetPrefixClause() const;      // fixed: null
+  const char* GetPostfixClause() const;     // fixed: null
+  const char* GetQueryFields() const;       // fixed: null
 
  private:
   int m_nReserved = 0;
@@ -505,8 +505,8 @@ class TARNWICK_API CHCInterfaceName {
   CHCInterfaceName();
   ~CHCInterfaceName();
 
-  virtual bool SetName(const char* name);    // fixed: true; the name is not kept
-  virtual const char* GetName() const;       // fixed: null
+  virtual bool SetName(const char* name);  // fixed: true; the name is not kept
+  virtual const char* GetName() const;     // fixed: null
 
  private:
   int m_nReserved = 0;
@@ -518,7 +518,7 @@ class TARNWICK_API CHCInterfaceObjId {
   CHCInterfaceObjId();
   ~CHCInterfaceObjId();
 
-  virtual int GetID() const;                 // fixed: 0
+  virtual int GetID() const;  // fixed: 0
 
  private:
   int m_nReserved = 0;
@@ -531,8 +531,8 @@ class TARNWICK_API CHCInterfaceObjId {
 // The tile store of a data source.
 class TARNWICK_API CHCDataset : public CHCTable {
  public:
-  int ClassId() const;                                                     // fixed: 0
-  CHCObjPtr<CHCCursor> GetAllSetOfTilesets() const;                        // new CHCCursor
+  int ClassId() const;                                                              // fixed: 0
+  CHCObjPtr<CHCCursor> GetAllSetOfTilesets() const;                                 // new CHCCursor
   CHCObjPtr<CHCSetOfTileset> OpenSetOfTilesetByType(const char* type) const;        // new
   CHCObjPtr<CHCSetOfTileset> OpenSetOfTilesetByTableName(const char* table) const;  // new
   CHCObjPtr<CHCSetOfTileset> OpenSetOfTilesetByClassId(int classId) const;          // new
@@ -541,15 +541,15 @@ class TARNWICK_API CHCDataset : public CHCTable {
                           const char* tilesetTable, const char* geoBlockTable,
                           const char* referenceTable, const char* materialTable,
                           CHCObjPtr<CHCSetOfTileset>* result);
-  bool RemoveDataByImportBatch(int importBatch, bool keepTiles);           // fixed: true
-  CHCObjPtr<CHCGeoClass> OpenGeoClassById(int classId, bool readOnly) const;           // new
-  CHCObjPtr<CHCGeoClass> OpenGeoClassByType(const char* type, bool readOnly) const;    // new
-  CHCObjPtr<CHCTable> GetDataClassTable() const;                           // new plain CHCTable
-  CHCObjPtr<CHCTable> GetGeoColumRegistryTable() const;                    // new plain CHCTable
-  CHCObjPtr<CHCTechniqueTable> GetTechniqueTable() const;                  // new
-  CHCObjPtr<CHCTextureTable> GetTextureTable() const;                      // new
-  CHCObjPtr<CHCCoordSysTable> GetCoordSysTable() const;                    // new
-  CHCObjPtr<CHCDataOPLogTable> GetDataOPLogTable() const;                  // new
+  bool RemoveDataByImportBatch(int importBatch, bool keepTiles);                     // fixed: true
+  CHCObjPtr<CHCGeoClass> OpenGeoClassById(int classId, bool readOnly) const;         // new
+  CHCObjPtr<CHCGeoClass> OpenGeoClassByType(const char* type, bool readOnly) const;  // new
+  CHCObjPtr<CHCTable> GetDataClassTable() const;           // new plain CHCTable
+  CHCObjPtr<CHCTable> GetGeoColumRegistryTable() const;    // new plain CHCTable
+  CHCObjPtr<CHCTechniqueTable> GetTechniqueTable() const;  // new
+  CHCObjPtr<CHCTextureTable> GetTextureTable() const;      // new
+  CHCObjPtr<CHCCoordSysTable> GetCoordSysTable() const;    // new
+  CHCObjPtr<CHCDataOPLogTable> GetDataOPLogTable() const;  // new
 
  protected:
   CHCDataset();
@@ -562,10 +562,10 @@ class TARNWICK_API CHCDataset : public CHCTable {
 // A table of one class of data in a dataset; base of the class tables.
 class TARNWICK_API CHCDataClass : public CHCTable {
  public:
-  int ClassId() const;                                // fixed: 0
-  const char* ClassType() const;                      // fixed: null
-  const char* ClassTypeName() const;                  // fixed: null
-  CHCObjPtr<CHCDataset> GetDataset() const;           // new CHCDataset
+  int ClassId() const;                       // fixed: 0
+  const char* ClassType() const;             // fixed: null
+  const char* ClassTypeName() const;         // fixed: null
+  CHCObjPtr<CHCDataset> GetDataset() const;  // new CHCDataset
 
  protected:
   CHCDataClass();
@@ -580,18 +580,18 @@ class TARNWICK_API CHCDataClass : public CHCTable {
 // overrides those receives the typed calls too.
 class TARNWICK_API CHCGeoClass : public CHCDataClass {
  public:
-  bool DeleteRow(int rowId) override;                 // fixed: true
-  int InsertRow(CHCObjPtr<CHCRow> row) override;      // takes; fixed: 0
-  bool UpdateRow(CHCObjPtr<CHCRow> row) override;     // takes; fixed: true
+  bool DeleteRow(int rowId) override;              // fixed: true
+  int InsertRow(CHCObjPtr<CHCRow> row) override;   // takes; fixed: 0
+  bool UpdateRow(CHCObjPtr<CHCRow> row) override;  // takes; fixed: true
 
   // Takes; returns what the virtual InsertRow(CHCObjPtr<CHCRow>) returns.
   int InsertRow(CHCObjPtr<CHCGeoRow> row);
   // Takes; returns 1 when the virtual UpdateRow(CHCObjPtr<CHCRow>) returns
   // true, else 0.
   int UpdateRow(CHCObjPtr<CHCGeoRow> row);
-  CHCObjPtr<CHCGeoRow> CreateGeoRowBuffer() const;    // new CHCGeoRow
-  CHCObjPtr<CHCGeoRow> GetGeoRow(int rowId) const;    // new CHCGeoRow, any id
-  CHCObjPtr<CHCTilesetTable> TilesetTable() const;    // new CHCTilesetTable
+  CHCObjPtr<CHCGeoRow> CreateGeoRowBuffer() const;  // new CHCGeoRow
+  CHCObjPtr<CHCGeoRow> GetGeoRow(int rowId) const;  // new CHCGeoRow, any id
+  CHCObjPtr<CHCTilesetTable> TilesetTable() const;  // new CHCTilesetTable
 
  protected:
   CHCGeoClass();
@@ -609,12 +609,12 @@ class TARNWICK_API CHCTilesetTable : public CHCDataClass {
   // it creates nothing and returns false.
   bool CreateGeoClass(const char* type, const char* typeName, const char* table,
                       const CHCFieldCollection* fields, CHCObjPtr<CHCGeoClass>* result);
-  bool SaveTile(CHCObjPtr<CHCTile> tile);                                            // takes; true
-  CHCObjPtr<CHCGeoClass> OpenGeoClassById(int classId, bool readOnly) const;         // new
+  bool SaveTile(CHCObjPtr<CHCTile> tile);                                     // takes; true
+  CHCObjPtr<CHCGeoClass> OpenGeoClassById(int classId, bool readOnly) const;  // new
   CHCObjPtr<CHCGeoClass> OpenGeoClassByTable(const char* table, bool readOnly) const;  // new
-  CHCObjPtr<CHCGeoClass> OpenGeoClassByType(const char* type, bool readOnly) const;  // new
-  CHCObjPtr<CHCTile> CreateTileBuffer(int tileId) const;                             // new CHCTile
-  CHCObjPtr<CHCSetOfTileset> GetSetOfTileset() const;                                // new
+  CHCObjPtr<CHCGeoClass> OpenGeoClassByType(const char* type, bool readOnly) const;    // new
+  CHCObjPtr<CHCTile> CreateTileBuffer(int tileId) const;  // new CHCTile
+  CHCObjPtr<CHCSetOfTileset> GetSetOfTileset() const;     // new
 
  protected:
   CHCTilesetTable();
@@ -628,9 +628,9 @@ class TARNWICK_API CHCTilesetTable : public CHCDataClass {
 // CHCGeoClass.
 class TARNWICK_API CHCGeoBlockTable : public CHCDataClass {
  public:
-  bool DeleteRow(int rowId) override;                   // fixed: true
-  int InsertRow(CHCObjPtr<CHCRow> row) override;        // takes; fixed: 0
-  bool UpdateRow(CHCObjPtr<CHCRow> row) override;       // takes; fixed: true
+  bool DeleteRow(int rowId) override;              // fixed: true
+  int InsertRow(CHCObjPtr<CHCRow> row) override;   // takes; fixed: 0
+  bool UpdateRow(CHCObjPtr<CHCRow> row) override;  // takes; fixed: true
 
   // Takes; returns what the virtual InsertRow(CHCObjPtr<CHCRow>) returns.
   int InsertRow(CHCObjPtr<CHCGeoBlockRow> row);
@@ -664,16 +664,16 @@ class TARNWICK_API CHCReferenceTable : public CHCTable {
 // A set of tilesets: the tables of one kind of tiled data.
 class TARNWICK_API CHCSetOfTileset : public CHCRow, public CHCInterfaceObjId {
  public:
-  const char* GetType() const;                            // fixed: null
-  const char* GetTypeName() const;                        // fixed: null
-  unsigned int GetLastUpdateTime() const;                 // fixed: 0
-  bool SetLastUpdateTime(unsigned int time);              // fixed: true
-  CHCObjPtr<CHCDataset> GetDataset() const;               // new CHCDataset
-  CHCObjPtr<CHCTilesetTable> TilesetTable() const;        // new CHCTilesetTable
-  CHCObjPtr<CHCGeoBlockTable> GeoBlockTable() const;      // new CHCGeoBlockTable
-  CHCObjPtr<CHCReferenceTable> ReferenceTable() const;    // new CHCReferenceTable
-  CHCObjPtr<CHCMaterialTable> MaterialTable() const;      // new CHCMaterialTable
-  CHCObjPtr<CHCCoordSys> GetCoordSys() const;             // new CHCCoordSys
+  const char* GetType() const;                          // fixed: null
+  const char* GetTypeName() const;                      // fixed: null
+  unsigned int GetLastUpdateTime() const;               // fixed: 0
+  bool SetLastUpdateTime(unsigned int time);            // fixed: true
+  CHCObjPtr<CHCDataset> GetDataset() const;             // new CHCDataset
+  CHCObjPtr<CHCTilesetTable> TilesetTable() const;      // new CHCTilesetTable
+  CHCObjPtr<CHCGeoBlockTable> GeoBlockTable() const;    // new CHCGeoBlockTable
+  CHCObjPtr<CHCReferenceTable> ReferenceTable() const;  // new CHCReferenceTable
+  CHCObjPtr<CHCMaterialTable> MaterialTable() const;    // new CHCMaterialTable
+  CHCObjPtr<CHCCoordSys> GetCoordSys() const;           // new CHCCoordSys
 
  protected:
   CHCSetOfTileset();
@@ -686,28 +686,28 @@ class TARNWICK_API CHCSetOfTileset : public CHCRow, public CHCInterfaceObjId {
 // A tile. Keeps nothing: the setters return true, the getters fixed values.
 class TARNWICK_API CHCTile : public CHCRow, public CHCInterfaceObjId {
  public:
-  int GetTileId() const;                                  // fixed: 0
-  int GetParentTileId() const;                            // fixed: 0
-  int GetGeoClassId() const;                              // fixed: 0
-  unsigned int GetLastUpdateTime() const;                 // fixed: 0
-  double GetGeometricError() const;                       // fixed: 0.0
-  bool GetIsAddMode() const;                              // fixed: true
-  bool GetIsSimply() const;                               // fixed: true
-  bool GetCenter(double& x, double& y, double& z) const;  // fixed: true; none written
-  bool GetExtent(CHCExtent* extent) const;                // fixed: true; not written
-  bool SetParentTileId(int tileId);                       // fixed: true
-  bool SetGeoClassId(int classId);                        // fixed: true
-  bool SetLastUpdateTime(unsigned int time);              // fixed: true
-  bool SetIsAddMode(bool addMode);                        // fixed: true
-  bool SetIsSimply(bool simply);                          // fixed: true
-  bool SetCenter(double x, double y, double z);           // fixed: true
-  bool SetExtent(const CHCExtent* extent);                // fixed: true
-  bool SetGeometricError(double error);                   // fixed: true
+  int GetTileId() const;                                        // fixed: 0
+  int GetParentTileId() const;                                  // fixed: 0
+  int GetGeoClassId() const;                                    // fixed: 0
+  unsigned int GetLastUpdateTime() const;                       // fixed: 0
+  double GetGeometricError() const;                             // fixed: 0.0
+  bool GetIsAddMode() const;                                    // fixed: true
+  bool GetIsSimply() const;                                     // fixed: true
+  bool GetCenter(double& x, double& y, double& z) const;        // fixed: true; none written
+  bool GetExtent(CHCExtent* extent) const;                      // fixed: true; not written
+  bool SetParentTileId(int tileId);                             // fixed: true
+  bool SetGeoClassId(int classId);                              // fixed: true
+  bool SetLastUpdateTime(unsigned int time);                    // fixed: true
+  bool SetIsAddMode(bool addMode);                              // fixed: true
+  bool SetIsSimply(bool simply);                                // fixed: true
+  bool SetCenter(double x, double y, double z);                 // fixed: true
+  bool SetExtent(const CHCExtent* extent);                      // fixed: true
+  bool SetGeometricError(double error);                         // fixed: true
   bool SetBoundingVolume(CHCObjPtr<CHCBoundingVolume> volume);  // takes; fixed: true
   // New plain CHCBoundingVolume (not a region).
   CHCObjPtr<CHCBoundingVolume> GetBoundingVolume() const;
-  CHCObjPtr<CHCCursor> GetRows(bool readOnly) const;      // new CHCCursor
-  CHCObjPtr<CHCGeoClass> GetGeoClass() const;             // fixed: empty pointer
+  CHCObjPtr<CHCCursor> GetRows(bool readOnly) const;  // new CHCCursor
+  CHCObjPtr<CHCGeoClass> GetGeoClass() const;         // fixed: empty pointer
 
  protected:
   CHCTile();
@@ -721,18 +721,18 @@ class TARNWICK_API CHCTile : public CHCRow, public CHCInterfaceObjId {
 // the identity comes first, then the name.
 class TARNWICK_API CHCGeoRow : public CHCRow, public CHCInterfaceObjId, public CHCInterfaceName {
  public:
-  int GetTileId() const;                                  // fixed: 0
-  int GetSimplyTileId() const;                            // fixed: 0
-  int GetImportBatch() const;                             // fixed: 0
-  unsigned int GetValidDate() const;                      // fixed: 0
-  unsigned int GetInvalidDate() const;                    // fixed: 0
-  bool SetTileId(int tileId);                             // fixed: true
-  bool SetSimplyTileId(int tileId);                       // fixed: true
-  bool SetImportBatch(int importBatch);                   // fixed: true
-  bool SetValidDate(unsigned int date);                   // fixed: true
-  bool SetInvalidDate(unsigned int date);                 // fixed: true
-  bool GetOwner(char* owner, char* group) const;          // fixed: true; neither written
-  bool SetOwner(const char* owner, const char* group);    // fixed: true
+  int GetTileId() const;                                // fixed: 0
+  int GetSimplyTileId() const;                          // fixed: 0
+  int GetImportBatch() const;                           // fixed: 0
+  unsigned int GetValidDate() const;                    // fixed: 0
+  unsigned int GetInvalidDate() const;                  // fixed: 0
+  bool SetTileId(int tileId);                           // fixed: true
+  bool SetSimplyTileId(int tileId);                     // fixed: true
+  bool SetImportBatch(int importBatch);                 // fixed: true
+  bool SetValidDate(unsigned int date);                 // fixed: true
+  bool SetInvalidDate(unsigned int date);               // fixed: true
+  bool GetOwner(char* owner, char* group) const;        // fixed: true; neither written
+  bool SetOwner(const char* owner, const char* group);  // fixed: true
   // New, empty CHCGeoModel as CHCGeoModel::Create makes one.
   CHCObjPtr<CHCGeoModel> GetModel(bool withBuffers) const;
   bool SetModel(bool withBuffers, CHCObjPtr<CHCGeoModel> model);  // takes; fixed: false
@@ -746,13 +746,15 @@ class TARNWICK_API CHCGeoRow : public CHCRow, public CHCInterfaceObjId, public C
 };
 
 // A geometry block row of a CHCGeoBlockTable (identity first, then name).
-class TARNWICK_API CHCGeoBlockRow : public CHCRow, public CHCInterfaceObjId, public CHCInterfaceName {
+class TARNWICK_API CHCGeoBlockRow : public CHCRow,
+                                    public CHCInterfaceObjId,
+                                    public CHCInterfaceName {
  public:
-  const char* GetDesc() const;                            // fixed: null
-  bool SetDesc(const char* desc);                         // fixed: true
+  const char* GetDesc() const;     // fixed: null
+  bool SetDesc(const char* desc);  // fixed: true
   // New, empty CHCGeoModel as CHCGeoModel::Create makes one.
   CHCObjPtr<CHCGeoModel> GetModel() const;
-  bool SetModel(CHCObjPtr<CHCGeoModel> model);            // takes; fixed: true
+  bool SetModel(CHCObjPtr<CHCGeoModel> model);  // takes; fixed: true
 
  protected:
   CHCGeoBlockRow();
@@ -771,10 +773,10 @@ class TARNWICK_API CHCGeoBlockRow : public CHCRow, public CHCInterfaceObjId, pub
 // A material: a technique and its textures.
 class TARNWICK_API CHCMaterial : public CHCRow, public CHCInterfaceName, public CHCInterfaceObjId {
  public:
-  bool SetTech(const char* technique);                    // fixed: true
-  CHCObjPtr<CHCTechnique> GetTech() const;                // new CHCTechnique
+  bool SetTech(const char* technique);                     // fixed: true
+  CHCObjPtr<CHCTechnique> GetTech() const;                 // new CHCTechnique
   CHCObjPtr<CHCStringCollection> GetTextureNames() const;  // new, empty CHCStringCollection
-  CMyJsonObj* GetMaterialDef() const;                     // json
+  CMyJsonObj* GetMaterialDef() const;                      // json
   // Fixed: true; `def` is neither kept nor deleted and stays the caller's.
   bool SetMaterialDef(CMyJsonObj* def);
 
@@ -828,20 +830,20 @@ class TARNWICK_API CHCTexture : public CHCRow, public CHCInterfaceName, public C
     eMirroredRepeat = 33648  // the only value the library produces
   };
 
-  EFormat GetFormat() const;                              // fixed: eRGBA
-  EFilterType GetMinFilter() const;                       // fixed: eLinearMipmapLinear
-  EFilterType GetMagFilter() const;                       // fixed: eLinearMipmapLinear
-  EWrapType GetWrapS() const;                             // fixed: eMirroredRepeat
-  EWrapType GetWrapT() const;                             // fixed: eMirroredRepeat
-  bool SetFormat(EFormat format);                         // fixed: true
-  bool SetMinFilter(EFilterType filter);                  // fixed: true
-  bool SetMagFilter(EFilterType filter);                  // fixed: true
-  bool SetWrapS(EWrapType wrap);                          // fixed: true
-  bool SetWrapT(EWrapType wrap);                          // fixed: true
-  bool GetImageName(char* buffer, int& length) const;     // fixed: true; neither written
-  bool SetImageName(const char* name);                    // fixed: true
-  CHCObjPtr<CHCBlob> GetImage() const;                    // new CHCBlob
-  bool SetImage(CHCObjPtr<CHCBlob> image);                // takes; fixed: true
+  EFormat GetFormat() const;                           // fixed: eRGBA
+  EFilterType GetMinFilter() const;                    // fixed: eLinearMipmapLinear
+  EFilterType GetMagFilter() const;                    // fixed: eLinearMipmapLinear
+  EWrapType GetWrapS() const;                          // fixed: eMirroredRepeat
+  EWrapType GetWrapT() const;                          // fixed: eMirroredRepeat
+  bool SetFormat(EFormat format);                      // fixed: true
+  bool SetMinFilter(EFilterType filter);               // fixed: true
+  bool SetMagFilter(EFilterType filter);               // fixed: true
+  bool SetWrapS(EWrapType wrap);                       // fixed: true
+  bool SetWrapT(EWrapType wrap);                       // fixed: true
+  bool GetImageName(char* buffer, int& length) const;  // fixed: true; neither written
+  bool SetImageName(const char* name);                 // fixed: true
+  CHCObjPtr<CHCBlob> GetImage() const;                 // new CHCBlob
+  bool SetImage(CHCObjPtr<CHCBlob> image);             // takes; fixed: true
 
  protected:
   CHCTexture();
@@ -865,17 +867,14 @@ class TARNWICK_API CHCTextureTable : public CHCDataClass {
 // A rendering technique: its definitions and shader texts.
 class TARNWICK_API CHCTechnique : public CHCRow, public CHCInterfaceName, public CHCInterfaceObjId {
  public:
-  enum EShaderType {
-    eFragmentShader = 35632,
-    eVertexShader = 35633
-  };
+  enum EShaderType { eFragmentShader = 35632, eVertexShader = 35633 };
 
-  CMyJsonObj* GetTechDef() const;                         // json
-  CMyJsonObj* GetProgramDef() const;                      // json
-  bool SetTechDef(CMyJsonObj* def);                       // fixed: true; `def` stays the caller's
-  bool SetProgramDef(CMyJsonObj* def);                    // fixed: true; `def` stays the caller's
-  const char* GetShader(EShaderType type) const;          // fixed: null
-  bool SetShader(EShaderType type, const char* text);     // fixed: true
+  CMyJsonObj* GetTechDef() const;                      // json
+  CMyJsonObj* GetProgramDef() const;                   // json
+  bool SetTechDef(CMyJsonObj* def);                    // fixed: true; `def` stays the caller's
+  bool SetProgramDef(CMyJsonObj* def);                 // fixed: true; `def` stays the caller's
+  const char* GetShader(EShaderType type) const;       // fixed: null
+  bool SetShader(EShaderType type, const char* text);  // fixed: true
 
  protected:
   CHCTechnique();
@@ -930,13 +929,13 @@ class TARNWICK_API CHCCoordSys : public CHCRow, public CHCInterfaceName, public 
 // fixed result or a new, empty object.
 class TARNWICK_API CHCCoordSysTable : public CHCDataClass {
  public:
-  CHCObjPtr<CHCCoordSys> GetCoordSysById(int id) const;                 // new
-  CHCObjPtr<CHCCoordSys> GetCoordSysByName(const char* name) const;     // new, also for null
-  CHCObjPtr<CHCCoordSys> CreateCoordSysBuffer() const;                  // new
-  bool SaveCoordSys(CHCObjPtr<CHCCoordSys> coordSys);                   // takes; true
-  bool DeleteCoordSysById(int id);                                      // fixed: true
-  bool DeleteCoordSysByName(const char* name);                          // fixed: true
-  CHCObjPtr<CHCCursor> GetAllCoordSyses(bool readOnly) const;           // new CHCCursor
+  CHCObjPtr<CHCCoordSys> GetCoordSysById(int id) const;              // new
+  CHCObjPtr<CHCCoordSys> GetCoordSysByName(const char* name) const;  // new, also for null
+  CHCObjPtr<CHCCoordSys> CreateCoordSysBuffer() const;               // new
+  bool SaveCoordSys(CHCObjPtr<CHCCoordSys> coordSys);                // takes; true
+  bool DeleteCoordSysById(int id);                                   // fixed: true
+  bool DeleteCoordSysByName(const char* name);                       // fixed: true
+  CHCObjPtr<CHCCursor> GetAllCoordSyses(bool readOnly) const;        // new CHCCursor
 
  protected:
   CHCCoordSysTable();
@@ -956,14 +955,14 @@ class TARNWICK_API CHCDataOPLog : public CHCRow, public CHCInterfaceObjId {
     eOpDelete = 3
   };
 
-  EType GetType() const;                                  // fixed: eOpUnknown
-  void SetType(EType type);                               // fixed: does nothing
-  unsigned int GetTime() const;                           // fixed: 0
-  bool SetTime(unsigned int time);                        // fixed: true
-  bool GetDesc(char* buffer, int& length) const;          // fixed: true; neither written
-  bool SetDesc(const char* desc);                         // fixed: true
-  CMyJsonObj* GetExData() const;                          // json
-  bool SetExData(const CMyJsonObj* data);                 // fixed: true; not looked at
+  EType GetType() const;                          // fixed: eOpUnknown
+  void SetType(EType type);                       // fixed: does nothing
+  unsigned int GetTime() const;                   // fixed: 0
+  bool SetTime(unsigned int time);                // fixed: true
+  bool GetDesc(char* buffer, int& length) const;  // fixed: true; neither written
+  bool SetDesc(const char* desc);                 // fixed: true
+  CMyJsonObj* GetExData() const;                  // json
+  bool SetExData(const CMyJsonObj* data);         // fixed: true; not looked at
 
  protected:
   CHCDataOPLog();
@@ -1039,12 +1038,12 @@ class TARNWICK_API CHCBVRegion : public CHCBoundingVolume {
   CHCObjPtr<CHCBoundingVolume> Clone() const override;
   CHCExtent GaussExtent(const CProCoordinateSystem* projection) const override;
 
-  double West(bool inDegrees) const;                      // fixed: 0.0
-  double South(bool inDegrees) const;                     // fixed: 0.0
-  double East(bool inDegrees) const;                      // fixed: 0.0
-  double North(bool inDegrees) const;                     // fixed: 0.0
-  double MinHeight() const;                               // fixed: 0.0
-  double MaxHeigh() const;                                // fixed: 0.0
+  double West(bool inDegrees) const;   // fixed: 0.0
+  double South(bool inDegrees) const;  // fixed: 0.0
+  double East(bool inDegrees) const;   // fixed: 0.0
+  double North(bool inDegrees) const;  // fixed: 0.0
+  double MinHeight() const;            // fixed: 0.0
+  double MaxHeigh() const;             // fixed: 0.0
 
  private:
   int m_nReserved = 0;

@@ -100,19 +100,19 @@ class TARNWICK_API IPackageReadWrite {
 
   // Typed writes: each stores its argument's bytes and returns true; a write
   // that fails throws FileError.
-  virtual bool WriteValue1(int v) = 0;               // 4 bytes
-  virtual bool WriteValue2(int v) = 0;               // 4 bytes (read back with a 4-byte read)
-  virtual bool WriteValue3(float v) = 0;             // 4 bytes
-  virtual bool WriteValue4(double v) = 0;            // 8 bytes
-  virtual bool WriteValue5(int v) = 0;               // 4 bytes
+  virtual bool WriteValue1(int v) = 0;     // 4 bytes
+  virtual bool WriteValue2(int v) = 0;     // 4 bytes (read back with a 4-byte read)
+  virtual bool WriteValue3(float v) = 0;   // 4 bytes
+  virtual bool WriteValue4(double v) = 0;  // 8 bytes
+  virtual bool WriteValue5(int v) = 0;     // 4 bytes
   // Writes `text` in the string layout above, with flag 0. Returns true;
   // throws FileError when a write fails (the string may then be partly in
   // the file).
   virtual bool WriteString(CString text) = 0;
-  virtual bool WriteValue7(unsigned int v) = 0;      // 4 bytes
-  virtual bool WriteValue8(long long v) = 0;         // 8 bytes
-  virtual bool WriteValue9(char v) = 0;              // 1 byte
-  virtual bool WriteValue10(int v) = 0;              // 4 bytes
+  virtual bool WriteValue7(unsigned int v) = 0;  // 4 bytes
+  virtual bool WriteValue8(long long v) = 0;     // 8 bytes
+  virtual bool WriteValue9(char v) = 0;          // 1 byte
+  virtual bool WriteValue10(int v) = 0;          // 4 bytes
 
   // Reads `size` bytes into `data`. True only when exactly `size` bytes were
   // read; false, and never throws, at the end of the file, on a read error or
@@ -124,11 +124,11 @@ class TARNWICK_API IPackageReadWrite {
   // returns false, leaving *v unchanged, when fewer bytes are left in the
   // file (the position is then at the end of the file). A read error throws
   // FileError.
-  virtual bool ReadValue1(int* v) = 0;               // 4 bytes
-  virtual bool ReadValue2(unsigned char* v) = 0;     // 1 byte
-  virtual bool ReadValue3(float* v) = 0;             // 4 bytes
-  virtual bool ReadValue4(double* v) = 0;            // 8 bytes
-  virtual bool ReadValue5(int* v) = 0;               // 4 bytes
+  virtual bool ReadValue1(int* v) = 0;            // 4 bytes
+  virtual bool ReadValue2(unsigned char* v) = 0;  // 1 byte
+  virtual bool ReadValue3(float* v) = 0;          // 4 bytes
+  virtual bool ReadValue4(double* v) = 0;         // 8 bytes
+  virtual bool ReadValue5(int* v) = 0;            // 4 bytes
   // Reads a string in the layout above. Flag 0: the text up to its first NUL.
   // Any other flag: UTF-16LE text up to its first NUL unit, converted to the
   // current ANSI code page (a character the code page lacks becomes '?').
@@ -138,10 +138,10 @@ class TARNWICK_API IPackageReadWrite {
   // position is just past n and no text byte has been read. A read error
   // throws FileError.
   virtual bool ReadString(CString& text) = 0;
-  virtual bool ReadValue7(unsigned int* v) = 0;      // 4 bytes
-  virtual bool ReadValue8(long long* v) = 0;         // 8 bytes
-  virtual bool ReadValue9(char* v) = 0;              // 1 byte
-  virtual bool ReadValue10(int* v) = 0;              // 4 bytes
+  virtual bool ReadValue7(unsigned int* v) = 0;  // 4 bytes
+  virtual bool ReadValue8(long long* v) = 0;     // 8 bytes
+  virtual bool ReadValue9(char* v) = 0;          // 1 byte
+  virtual bool ReadValue10(int* v) = 0;          // 4 bytes
 };
 
 // The tools object: opens and closes package files.

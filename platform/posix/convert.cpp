@@ -58,7 +58,8 @@ class DescriptorCache {
   iconv_t Get(Encoding from, Encoding to) {
     const bool utf8 = AnsiCodePage() == kCodePageUtf8;
     iconv_t& cd = cd_[static_cast<int>(from)][static_cast<int>(to)][utf8 ? 1 : 0];
-    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open(CharsetName(to, utf8), CharsetName(from, utf8));
+    if (cd == reinterpret_cast<iconv_t>(-1))
+      cd = iconv_open(CharsetName(to, utf8), CharsetName(from, utf8));
     return cd;
   }
 
@@ -91,7 +92,8 @@ struct OneOffDescriptor {
 // counted.
 class Sink {
  public:
-  Sink(void* out, std::size_t outBytes) : out_(static_cast<char*>(out)), left_(out ? outBytes : 0) {}
+  Sink(void* out, std::size_t outBytes)
+      : out_(static_cast<char*>(out)), left_(out ? outBytes : 0) {}
   std::size_t total() const { return total_; }
 
   // Runs iconv on [*in, *in + *inLeft) until it stops with an error other
@@ -160,8 +162,10 @@ std::size_t SkipLength(Encoding from, const char* in, std::size_t inLeft) {
   const std::size_t unit = UnitSize(from);
   if (inLeft < unit) return inLeft;
   if (from == Encoding::kUtf16LE && inLeft >= 4) {
-    const unsigned hi = static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8);
-    const unsigned lo = static_cast<unsigned char>(in[2]) | (static_cast<unsigned char>(in[3]) << 8);
+    const unsigned hi =
+        static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8);
+    const unsigned lo =
+        static_cast<unsigned char>(in[2]) | (static_cast<unsigned char>(in[3]) << 8);
     if (hi >= 0xD800 && hi < 0xDC00 && lo >= 0xDC00 && lo < 0xE000) return 4;
   }
   return unit;

@@ -53,7 +53,7 @@ void SystemDebugOutput(const char* text, void*) {
 // characters, and a wide NUL. The handle points at the first character.
 namespace {
 constexpr std::size_t kSysHeader = sizeof(std::uint32_t) > alignof(wchar_t) ? sizeof(std::uint32_t)
-                                                                             : alignof(wchar_t);
+                                                                            : alignof(wchar_t);
 constexpr unsigned int kMaxSysUnits = (0x7FFFFFFFu - 16u) / sizeof(wchar_t);
 
 wchar_t* SysAlloc(const wchar_t* text, unsigned int count) {
@@ -73,7 +73,9 @@ wchar_t* SysAlloc(const wchar_t* text, unsigned int count) {
 }
 }  // namespace
 
-wchar_t* TwSysAllocStringLen(const wchar_t* text, unsigned int count) { return SysAlloc(text, count); }
+wchar_t* TwSysAllocStringLen(const wchar_t* text, unsigned int count) {
+  return SysAlloc(text, count);
+}
 
 bool TwSysReAllocStringLen(wchar_t** str, const wchar_t* text, unsigned int count) {
   if (!str) return false;

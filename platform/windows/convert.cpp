@@ -39,7 +39,9 @@ constexpr std::size_t kMaxRun = std::size_t{1} << 28;
 inline bool IsHighSurrogate(unsigned u) { return u >= 0xD800 && u < 0xDC00; }
 inline bool IsLowSurrogate(unsigned u) { return u >= 0xDC00 && u < 0xE000; }
 
-unsigned int MultiBytePage(Encoding e) { return e == Encoding::kAnsi ? WindowsAnsiCodePage() : CP_UTF8; }
+unsigned int MultiBytePage(Encoding e) {
+  return e == Encoding::kAnsi ? WindowsAnsiCodePage() : CP_UTF8;
+}
 
 // ---- Decoding into UTF-16 -----------------------------------------------------
 
@@ -179,8 +181,9 @@ std::size_t WholeCharacters(Encoding to, const char* bytes, std::size_t total, s
     case Encoding::kUtf16LE: {
       std::size_t cut = room & ~std::size_t{1};
       if (cut >= 2) {
-        const unsigned last = static_cast<unsigned char>(bytes[cut - 2]) |
-                              (static_cast<unsigned>(static_cast<unsigned char>(bytes[cut - 1])) << 8);
+        const unsigned last =
+            static_cast<unsigned char>(bytes[cut - 2]) |
+            (static_cast<unsigned>(static_cast<unsigned char>(bytes[cut - 1])) << 8);
         if (IsHighSurrogate(last)) cut -= 2;
       }
       return cut;

@@ -1,6 +1,8 @@
 // The file class over the Win32 file API.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
+#include "platform/file.h"
+
 #include <windows.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <new>
 #include <vector>
 
-#include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/windows/codepage.h"
 

@@ -2,8 +2,8 @@
 // the OLE system strings.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-#include <windows.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstring>
@@ -57,7 +57,9 @@ wchar_t* SysAlloc(const wchar_t* text, unsigned int count) {
 }
 }  // namespace
 
-wchar_t* TwSysAllocStringLen(const wchar_t* text, unsigned int count) { return SysAlloc(text, count); }
+wchar_t* TwSysAllocStringLen(const wchar_t* text, unsigned int count) {
+  return SysAlloc(text, count);
+}
 
 bool TwSysReAllocStringLen(wchar_t** str, const wchar_t* text, unsigned int count) {
   if (!str || count > kMaxSysUnits) return false;

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tarnwick/core.h"
 
@@ -46,7 +46,8 @@ TEST(Format, DialectPrefixesAndWideText) {
   CHCString s;
   s.Format("%I64d|%lld|%ld|%hd|%zu", -(1LL << 40), 5LL, 6L, 7, static_cast<size_t>(8));
   EXPECT_EQ(Str(s), "-1099511627776|5|6|7|8");
-  s.Format("%S|%ls|%hs|%C|%lc", L"\u4e2d", L"ab", "cd", static_cast<wint_t>(L'\u6587'), static_cast<wint_t>(L'e'));
+  s.Format("%S|%ls|%hs|%C|%lc", L"\u4e2d", L"ab", "cd", static_cast<wint_t>(L'\u6587'),
+           static_cast<wint_t>(L'e'));
   EXPECT_EQ(Str(s), "\xd6\xd0|ab|cd|\xce\xc4|e");
   s.Format("%s|%S", static_cast<const char*>(nullptr), static_cast<const wchar_t*>(nullptr));
   EXPECT_EQ(Str(s), "(null)|(null)");

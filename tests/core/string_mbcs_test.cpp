@@ -1,15 +1,15 @@
 // Multibyte behaviour in GBK (the default code page) and UTF-8. GBK trail
 // bytes overlap ASCII: 0x5C is the backslash and 0x41..0x5A, 0x61..0x7A are
 // letters, so every operation must step by characters, not bytes.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "core/string_helpers.h"
 #include "tarnwick/core.h"
 
-using TarnwickLib::CHCString;
 using tarnwick_test::CodePageScope;
+using TarnwickLib::CHCString;
 
 namespace {
 
@@ -39,13 +39,16 @@ TEST(GbkString, CaseChangesSkipTrailBytes) {
   u.MakeLower();
   EXPECT_EQ(Str(u), std::string(kUpperTrail) + "ab");
   EXPECT_EQ(CHCString(kLowerTrail).CompareNoCase(kUpperTrail), 1);
-  EXPECT_EQ((CHCString(kLowerTrail) + "x").CompareNoCase((std::string(kLowerTrail) + "X").c_str()), 0);
+  EXPECT_EQ((CHCString(kLowerTrail) + "x").CompareNoCase((std::string(kLowerTrail) + "X").c_str()),
+            0);
 }
 
 TEST(GbkString, ReverseKeepsCharactersWhole) {
   CHCString s = "a" + CHCString("\xd6\xd0") + "b" + kBackslashTrail;
   s.MakeReverse();
-  EXPECT_EQ(Str(s), std::string(kBackslashTrail) + "b\xd6\xd0" "a");
+  EXPECT_EQ(Str(s), std::string(kBackslashTrail) +
+                        "b\xd6\xd0"
+                        "a");
 }
 
 TEST(GbkString, TrimAndRemoveAndSpan) {
@@ -76,12 +79,18 @@ TEST(Utf8String, SequencesAreCharacters) {
   EXPECT_EQ(TarnwickLib::GetAnsiCodePage(), 65001);
   CHCString s("a\xc3\xa9\xe4\xb8\xad");  // a é 中
   s.MakeReverse();
-  EXPECT_EQ(Str(s), "\xe4\xb8\xad\xc3\xa9" "a");
+  EXPECT_EQ(Str(s),
+            "\xe4\xb8\xad\xc3\xa9"
+            "a");
   s.MakeUpper();
-  EXPECT_EQ(Str(s), "\xe4\xb8\xad\xc3\xa9" "A");
+  EXPECT_EQ(Str(s),
+            "\xe4\xb8\xad\xc3\xa9"
+            "A");
   EXPECT_EQ(Str(CHCString(L"\u00e9\u4e2d")), "\xc3\xa9\xe4\xb8\xad");
   // An invalid byte is a character of its own.
-  CHCString bad("\xc3" "A");
+  CHCString bad(
+      "\xc3"
+      "A");
   EXPECT_EQ(bad.Find('A'), 1);
 }
 

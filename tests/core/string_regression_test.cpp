@@ -1,6 +1,8 @@
 // Regression tests: each guards a fault found in the string and conversion
 // layer (reads past a precision, aliasing, lost locks, conversions after the
 // thread's conversion cache is gone).
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstring>
 #include <cwchar>
@@ -8,13 +10,11 @@
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "core/string_helpers.h"
 #include "tarnwick/core.h"
 
-using TarnwickLib::CHCString;
 using tarnwick_test::Refs;
+using TarnwickLib::CHCString;
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST(FormatRegression, KeepsLockedBuffer) {
   CHCString s("abc");
   char* locked = s.LockBuffer();
   s.Format("%d", 5);
-  EXPECT_EQ(static_cast<const char*>(s), locked); 
+  EXPECT_EQ(static_cast<const char*>(s), locked);
   EXPECT_EQ(Refs(s), -1);
   EXPECT_EQ(Str(s), "5");
   s.UnlockBuffer();

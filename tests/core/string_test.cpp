@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "core/string_helpers.h"
 #include "tarnwick/core.h"
 
-using TarnwickLib::CHCString;
 using tarnwick_test::Refs;
+using TarnwickLib::CHCString;
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(String, CopiesShareUntilWritten) {
 TEST(String, CapacityFollowsPoolClasses) {
   struct Case {
     int length, capacity;
-  } cases[] = {{1, 64}, {10, 64}, {64, 64}, {65, 128}, {128, 128}, {129, 256},
+  } cases[] = {{1, 64},    {10, 64},   {64, 64},   {65, 128},  {128, 128}, {129, 256},
                {256, 256}, {257, 512}, {512, 512}, {513, 513}, {600, 600}};
   for (const Case& c : cases) {
     CHCString s('x', c.length);

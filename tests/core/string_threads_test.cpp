@@ -1,9 +1,9 @@
 // Strings that share a buffer may be copied and released on different
 // threads at once.
+#include <gtest/gtest.h>
+
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/string_helpers.h"
 #include "tarnwick/core.h"

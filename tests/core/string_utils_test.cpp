@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "core/string_helpers.h"
 #include "tarnwick/core.h"
@@ -29,7 +29,9 @@ TEST(StringUtils, EveryDirection) {
   EXPECT_EQ(U::UTF82Unicode("\xe4\xb8\xad", wide, 16), 2);
   EXPECT_EQ(wide[0], L'\u4e2d');
   EXPECT_EQ(U::Unicode2Ansi(L"\u4e2da", out, 16), 4);
-  EXPECT_STREQ(out, "\xd6\xd0" "a");
+  EXPECT_STREQ(out,
+               "\xd6\xd0"
+               "a");
   EXPECT_EQ(U::Unicode2Ansi(L"\u0e01", out, 16), 2);
   EXPECT_STREQ(out, "?");
   EXPECT_EQ(U::Ansi2Unicode("\xd6\xd0", wide, 16), 2);

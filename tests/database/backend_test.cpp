@@ -42,7 +42,9 @@ class MemoryCursor : public CHCCursorImp {
   bool Flush() override { return true; }
   void Close() override {}
   int FindField(const char*) override { return -1; }
-  CHCObjPtr<CHCFieldCollection> GetFields() const override { return CHCObjPtr<CHCFieldCollection>(); }
+  CHCObjPtr<CHCFieldCollection> GetFields() const override {
+    return CHCObjPtr<CHCFieldCollection>();
+  }
 };
 
 class MemoryTable : public CHCTableImp {
@@ -52,7 +54,9 @@ class MemoryTable : public CHCTableImp {
   int InsertRow(CHCObjPtr<CHCRowImp>) override { return 1; }
   bool UpdateRow(CHCObjPtr<CHCRowImp>) override { return false; }
   const char* TableName() const override { return "memory"; }
-  CHCObjPtr<CHCFieldCollection> GetFields() const override { return CHCObjPtr<CHCFieldCollection>(); }
+  CHCObjPtr<CHCFieldCollection> GetFields() const override {
+    return CHCObjPtr<CHCFieldCollection>();
+  }
   bool AddField(CHCObjPtr<CHCField>) override { return false; }
   bool ModifyField(CHCObjPtr<CHCField>) override { return false; }
   bool DelField(const char*) override { return false; }
@@ -66,7 +70,9 @@ class MemoryTable : public CHCTableImp {
   CHCObjPtr<CHCCursorImp> QueryRows(const CHCQueryFilter*, bool) const override {
     return CHCObjPtr<CHCCursorImp>();
   }
-  CHCObjPtr<CHCBlobImp> CreateBlob() const override { return CHCObjPtr<CHCBlobImp>(new MemoryBlob()); }
+  CHCObjPtr<CHCBlobImp> CreateBlob() const override {
+    return CHCObjPtr<CHCBlobImp>(new MemoryBlob());
+  }
   CHCObjPtr<CHCDBDataSourceImp> GetDataSource() const override {
     return CHCObjPtr<CHCDBDataSourceImp>();
   }

@@ -1,9 +1,9 @@
 // The typed row operations of geometry classes and geometry block tables go
 // through the virtual row operations, and CreateGeoClass replaces what the
 // caller's pointer held.
-#include <typeinfo>
-
 #include <gtest/gtest.h>
+
+#include <typeinfo>
 
 #include "facade_fixture.h"
 

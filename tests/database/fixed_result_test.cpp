@@ -1,11 +1,11 @@
 // Operations with a fixed result: the constant whatever the arguments, also
 // after the matching setter has reported success, and output parameters
 // left exactly as the caller set them.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <functional>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "facade_fixture.h"
 
@@ -42,16 +42,18 @@ std::vector<ValueCase> ValueCases() {
        0},
       {"ConnectionInfo::FromConnectionString(null)",
        [](Facade& f) { return f.info.FromConnectionString(nullptr); }, true},
-      {"DataSource::BeginTransaction", [](Facade& f) { return f.source->BeginTransaction(); }, true},
+      {"DataSource::BeginTransaction", [](Facade& f) { return f.source->BeginTransaction(); },
+       true},
       {"DataSource::CommitTransaction twice",
        [](Facade& f) { return f.source->CommitTransaction() && f.source->CommitTransaction(); },
        true},
       {"DataSource::RollbackTransaction before Begin",
        [](Facade& f) { return f.source->RollbackTransaction(); }, true},
-      {"DataSource::IsSupportTransaction", [](Facade& f) { return f.source->IsSupportTransaction(); },
-       true},
+      {"DataSource::IsSupportTransaction",
+       [](Facade& f) { return f.source->IsSupportTransaction(); }, true},
       {"DataSource::Close", [](Facade& f) { return f.source->Close(); }, true},
-      {"DataSource::ExecuteSQL(null)", [](Facade& f) { return f.source->ExecuteSQL(nullptr); }, true},
+      {"DataSource::ExecuteSQL(null)", [](Facade& f) { return f.source->ExecuteSQL(nullptr); },
+       true},
       {"DataSource::DeleteTable", [](Facade& f) { return f.source->DeleteTable("roads"); }, true},
       // Tables, rows, cursors, blobs, fields.
       {"Table::DeleteRow(-1)", [](Facade& f) { return f.table->DeleteRow(-1); }, true},
@@ -63,8 +65,8 @@ std::vector<ValueCase> ValueCases() {
       {"Row::IsNull(name) after SetValue",
        [](Facade& f) { return f.row->SetValue("name", "text") && f.row->IsNull("name"); }, true},
       {"Row::IsNull(-1)", [](Facade& f) { return f.row->IsNull(-1); }, true},
-      {"Row::IsNull(null name)", [](Facade& f) { return f.row->IsNull(static_cast<const char*>(nullptr)); },
-       true},
+      {"Row::IsNull(null name)",
+       [](Facade& f) { return f.row->IsNull(static_cast<const char*>(nullptr)); }, true},
       {"Row::SetValue(int, double)", [](Facade& f) { return f.row->SetValue(0, 2.5); }, true},
       {"Row::SetValue(name, int)", [](Facade& f) { return f.row->SetValue("n", 1); }, true},
       {"Row::SetValue(name, double)", [](Facade& f) { return f.row->SetValue("n", 1.5); }, true},
@@ -116,8 +118,8 @@ std::vector<ValueCase> ValueCases() {
       {"DataClass::ClassId", [](Facade& f) { return f.dataClass->ClassId(); }, 0},
       {"GeoClass::DeleteRow", [](Facade& f) { return f.geoClass->DeleteRow(5); }, true},
       {"GeoBlockTable::DeleteRow", [](Facade& f) { return f.blocks->DeleteRow(5); }, true},
-      {"ReferenceTable::Reference", [](Facade& f) { return f.references->Reference(1, "a", 2, "b"); },
-       true},
+      {"ReferenceTable::Reference",
+       [](Facade& f) { return f.references->Reference(1, "a", 2, "b"); }, true},
       {"ReferenceTable::RemoveReference",
        [](Facade& f) { return f.references->RemoveReference(1, "a"); }, true},
       {"ReferenceTable::IsReferenced after RemoveReference",
@@ -138,7 +140,8 @@ std::vector<ValueCase> ValueCases() {
       {"Tile::GetGeoClassId after set",
        [](Facade& f) { return f.tile->SetGeoClassId(8) ? f.tile->GetGeoClassId() : 1; }, 0},
       {"Tile::GetLastUpdateTime after set",
-       [](Facade& f) { return f.tile->SetLastUpdateTime(8u) ? f.tile->GetLastUpdateTime() : 1; }, 0},
+       [](Facade& f) { return f.tile->SetLastUpdateTime(8u) ? f.tile->GetLastUpdateTime() : 1; },
+       0},
       {"Tile::GetGeometricError after set",
        [](Facade& f) { return f.tile->SetGeometricError(8.5) ? f.tile->GetGeometricError() : 1; },
        0.0},
@@ -159,8 +162,8 @@ std::vector<ValueCase> ValueCases() {
        [](Facade& f) { return f.geoRow->SetValidDate(4u) ? f.geoRow->GetValidDate() : 1; }, 0},
       {"GeoRow::GetInvalidDate after set",
        [](Facade& f) { return f.geoRow->SetInvalidDate(4u) ? f.geoRow->GetInvalidDate() : 1; }, 0},
-      {"GeoRow::SetOwner(null, null)", [](Facade& f) { return f.geoRow->SetOwner(nullptr, nullptr); },
-       true},
+      {"GeoRow::SetOwner(null, null)",
+       [](Facade& f) { return f.geoRow->SetOwner(nullptr, nullptr); }, true},
       {"GeoRow::GetID", [](Facade& f) { return f.geoRow->GetID(); }, 0},
       {"GeoRow::SetName", [](Facade& f) { return f.geoRow->SetName("n"); }, true},
       {"GeoBlockRow::SetDesc", [](Facade& f) { return f.blockRow->SetDesc("d"); }, true},
@@ -170,7 +173,9 @@ std::vector<ValueCase> ValueCases() {
       {"Material::SetName", [](Facade& f) { return f.material->SetName("m"); }, true},
       {"Material::GetID", [](Facade& f) { return f.material->GetID(); }, 0},
       {"Texture::GetFormat after SetFormat",
-       [](Facade& f) { return f.texture->SetFormat(CHCTexture::eRGB) ? f.texture->GetFormat() : 1; },
+       [](Facade& f) {
+         return f.texture->SetFormat(CHCTexture::eRGB) ? f.texture->GetFormat() : 1;
+       },
        6408},
       {"Texture::GetMinFilter after SetMinFilter",
        [](Facade& f) {
@@ -195,7 +200,9 @@ std::vector<ValueCase> ValueCases() {
       {"Texture::SetImageName", [](Facade& f) { return f.texture->SetImageName("a.png"); }, true},
       {"Texture::GetID", [](Facade& f) { return f.texture->GetID(); }, 0},
       {"Technique::SetShader",
-       [](Facade& f) { return f.technique->SetShader(CHCTechnique::eVertexShader, "void main(){}"); },
+       [](Facade& f) {
+         return f.technique->SetShader(CHCTechnique::eVertexShader, "void main(){}");
+       },
        true},
       {"CoordSys::GetSemimajorAxis after set",
        [](Facade& f) {
@@ -365,9 +372,9 @@ TEST(FixedResult, NoOperationSetsTheErrorStatus) {
   Facade f;
   for (const ValueCase& c : ValueCases()) c.call(f);
   for (const PointerCase& c : NullPointerCases()) c.call(f);
-  const CHCObject* objects[] = {f.source, f.table, f.row, f.cursor, f.blob, f.fields, f.set,
-                                f.tile, f.geoRow, f.texture, f.coordSys, f.log, f.region,
-                                &f.info, &f.field, &f.filter};
+  const CHCObject* objects[] = {f.source, f.table, f.row,    f.cursor,  f.blob,     f.fields,
+                                f.set,    f.tile,  f.geoRow, f.texture, f.coordSys, f.log,
+                                f.region, &f.info, &f.field, &f.filter};
   for (const CHCObject* object : objects) {
     EXPECT_EQ(CHCObject::eNoError, object->GetErrorCode());
     EXPECT_STREQ("", object->GetErrorMsg());
@@ -428,11 +435,14 @@ TEST(FixedResult, OutputParametersKeepWhatTheCallerPutThere) {
        [](Facade& f, Outputs& o) { return f.info.ToConnectionString(&o.textPtr); }},
       {"ConnectionInfo::ToConnectionString(null preset)",
        [](Facade& f, Outputs& o) { return f.info.ToConnectionString(&o.nullTextPtr); }},
-      {"Row::GetValue(int, int&)", [](Facade& f, Outputs& o) { return f.row->GetValue(0, o.number); }},
-      {"Row::GetValue(int, double&)", [](Facade& f, Outputs& o) { return f.row->GetValue(0, o.real); }},
+      {"Row::GetValue(int, int&)",
+       [](Facade& f, Outputs& o) { return f.row->GetValue(0, o.number); }},
+      {"Row::GetValue(int, double&)",
+       [](Facade& f, Outputs& o) { return f.row->GetValue(0, o.real); }},
       {"Row::GetValue(int, text)",
        [](Facade& f, Outputs& o) { return f.row->GetValue(0, o.text, o.length); }},
-      {"Row::GetValue(int, blob)", [](Facade& f, Outputs& o) { return f.row->GetValue(0, o.blob); }},
+      {"Row::GetValue(int, blob)",
+       [](Facade& f, Outputs& o) { return f.row->GetValue(0, o.blob); }},
       {"Row::GetValue(int, empty blob)",
        [](Facade& f, Outputs& o) { return f.row->GetValue(0, o.noBlob); }},
       {"Row::GetValue(name, int&)",
@@ -450,18 +460,21 @@ TEST(FixedResult, OutputParametersKeepWhatTheCallerPutThere) {
          for (int i = 0; i < 3; ++i) all = f.cursor->NextRow(o.noRow) && all;
          return all;
        }},
-      {"Blob::GetData", [](Facade& f, Outputs& o) {
+      {"Blob::GetData",
+       [](Facade& f, Outputs& o) {
          return f.blob->GetData(reinterpret_cast<unsigned char*>(o.text), sizeof o.text) == 0;
        }},
       {"Tile::GetCenter", [](Facade& f, Outputs& o) { return f.tile->GetCenter(o.x, o.y, o.z); }},
       {"Tile::GetExtent", [](Facade& f, Outputs& o) { return f.tile->GetExtent(&o.extent); }},
       {"Tile::GetExtent(null)", [](Facade& f, Outputs&) { return f.tile->GetExtent(nullptr); }},
-      {"GeoRow::GetOwner", [](Facade& f, Outputs& o) { return f.geoRow->GetOwner(o.text, o.other); }},
+      {"GeoRow::GetOwner",
+       [](Facade& f, Outputs& o) { return f.geoRow->GetOwner(o.text, o.other); }},
       {"GeoRow::GetOwner(null, null)",
        [](Facade& f, Outputs&) { return f.geoRow->GetOwner(nullptr, nullptr); }},
       {"Texture::GetImageName",
        [](Facade& f, Outputs& o) { return f.texture->GetImageName(o.text, o.length); }},
-      {"DataOPLog::GetDesc", [](Facade& f, Outputs& o) { return f.log->GetDesc(o.text, o.length); }},
+      {"DataOPLog::GetDesc",
+       [](Facade& f, Outputs& o) { return f.log->GetDesc(o.text, o.length); }},
       {"Dataset::CreateSetOfTileset(empty)",
        [](Facade& f, Outputs&) {
          CHCObjPtr<CHCSetOfTileset> result;

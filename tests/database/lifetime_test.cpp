@@ -1,9 +1,9 @@
 // Creation, copying and destruction: factory objects, the copy operations of
 // connection parameters and regions, copies of other public classes, and
 // the interface parts of records.
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "facade_fixture.h"
 

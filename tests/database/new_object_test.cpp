@@ -1,12 +1,12 @@
 // Operations that return a new object: the exact class, the only reference
 // in the returned pointer, a new object on every call, a clean error status.
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <typeinfo>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "facade_fixture.h"
 
@@ -24,8 +24,8 @@ std::vector<NewObjectCase> NewObjectCases() {
       // Factory and data source.
       {"Factory::OpenDatasource", [](Facade& f) { return f.factory->OpenDatasource(&f.info); },
        typeid(CHCDBDataSource)},
-      {"Factory::OpenDatasource(null)", [](Facade& f) { return f.factory->OpenDatasource(nullptr); },
-       typeid(CHCDBDataSource)},
+      {"Factory::OpenDatasource(null)",
+       [](Facade& f) { return f.factory->OpenDatasource(nullptr); }, typeid(CHCDBDataSource)},
       {"Factory::OpenDatasourceByStr(null)",
        [](Facade& f) { return f.factory->OpenDatasourceByStr(nullptr); }, typeid(CHCDBDataSource)},
       {"DataSource::GetConnectionInfo", [](Facade& f) { return f.source->GetConnectionInfo(); },
@@ -109,8 +109,8 @@ std::vector<NewObjectCase> NewObjectCases() {
        typeid(CHCTile)},
       {"TilesetTable::GetSetOfTileset", [](Facade& f) { return f.tilesets->GetSetOfTileset(); },
        typeid(CHCSetOfTileset)},
-      {"ReferenceTable::GetSetOfTileset",
-       [](Facade& f) { return f.references->GetSetOfTileset(); }, typeid(CHCSetOfTileset)},
+      {"ReferenceTable::GetSetOfTileset", [](Facade& f) { return f.references->GetSetOfTileset(); },
+       typeid(CHCSetOfTileset)},
       // Sets of tilesets, tiles and geometry rows.
       {"SetOfTileset::GetDataset", [](Facade& f) { return f.set->GetDataset(); },
        typeid(CHCDataset)},
@@ -127,8 +127,7 @@ std::vector<NewObjectCase> NewObjectCases() {
       {"Tile::GetBoundingVolume", [](Facade& f) { return f.tile->GetBoundingVolume(); },
        typeid(CHCBoundingVolume)},
       {"Tile::GetRows", [](Facade& f) { return f.tile->GetRows(true); }, typeid(CHCCursor)},
-      {"GeoRow::GetModel", [](Facade& f) { return f.geoRow->GetModel(true); },
-       typeid(CHCGeoModel)},
+      {"GeoRow::GetModel", [](Facade& f) { return f.geoRow->GetModel(true); }, typeid(CHCGeoModel)},
       {"GeoBlockRow::GetModel", [](Facade& f) { return f.blockRow->GetModel(); },
        typeid(CHCGeoModel)},
       // Materials, textures, techniques, coordinate systems and logs.

@@ -35,8 +35,8 @@ std::string One(const std::string& body) { return R"({"accessors":{"a":)" + body
 TEST(AccessorTest, GivenMinAndMaxAreCopiedByElementSize) {
   CglTFBufferView view(nullptr, 48, false, CglTFBufferView::eArrayBuffer);
   CglTFAccessors accessors;
-  accessors.AddAccessor(new CglTFAccessor(&view, 0, CglTFAccessor::eFloat, 4, CglTFAccessor::eVec3,
-                                          kMin3, kMax3));
+  accessors.AddAccessor(
+      new CglTFAccessor(&view, 0, CglTFAccessor::eFloat, 4, CglTFAccessor::eVec3, kMin3, kMax3));
   const CglTFAccessor* a = accessors.Item(0);
   ASSERT_NE(nullptr, a->minValue());
   EXPECT_NE(static_cast<const void*>(kMin3), a->minValue());
@@ -50,9 +50,10 @@ TEST(AccessorTest, GivenMinAndMaxAreCopiedByElementSize) {
   views.AddBufferView(named);
   EXPECT_STREQ("bv_0", late.BufferView());
   view.SetName("positions");
-  EXPECT_EQ(R"({"accessors":{"ar_0":{"bufferView":"positions","byteOffset":0,)"
-            R"("componentType":5126,"count":4,"type":"VEC3","min":[-1.5,0,2],"max":[1.5,4,8.25]}}})",
-            SavedText(accessors));
+  EXPECT_EQ(
+      R"({"accessors":{"ar_0":{"bufferView":"positions","byteOffset":0,)"
+      R"("componentType":5126,"count":4,"type":"VEC3","min":[-1.5,0,2],"max":[1.5,4,8.25]}}})",
+      SavedText(accessors));
 
   // Matrices of 9 and 16 components and unknown component codes keep none.
   const double big[16] = {0};
@@ -130,27 +131,31 @@ TEST(AccessorTest, LoadReadsFieldsAndConvertsMinAndMax) {
     Load(One(v.body), &one);
     ASSERT_TRUE(one.ok) << v.body;
     EXPECT_NE(std::string::npos, SavedText(one.accessors).find(v.saved))
-        << v.body << "\n" << SavedText(one.accessors);
+        << v.body << "\n"
+        << SavedText(one.accessors);
   }
 }
 
 TEST(AccessorTest, LoadKeepsMatrixAndUnknownComponentMinMaxThroughSave) {
   std::string sixteen = "[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16]";
   Loaded l;
-  Load(One(R"({"bufferView":"v","byteOffset":0,"componentType":5126,"count":1,"type":"MAT4","min":)" +
-           sixteen + R"(,"max":)" + sixteen + "}"),
-       &l);
+  Load(
+      One(R"({"bufferView":"v","byteOffset":0,"componentType":5126,"count":1,"type":"MAT4","min":)" +
+          sixteen + R"(,"max":)" + sixteen + "}"),
+      &l);
   ASSERT_TRUE(l.ok);
   EXPECT_EQ(R"({"accessors":{"a":{"bufferView":"v","byteOffset":0,"componentType":5126,"count":1,)"
-            R"("type":"MAT4","min":)" + sixteen + R"(,"max":)" + sixteen + "}}}",
+            R"("type":"MAT4","min":)" +
+                sixteen + R"(,"max":)" + sixteen + "}}}",
             SavedText(l.accessors));
   CglTFAccessor copy(*l.first());
   EXPECT_EQ(nullptr, copy.minValue());  // a copy keeps min and max by element size: none
   EXPECT_EQ(nullptr, copy.maxValue());
 
   Loaded shortMin;
-  Load(One(R"({"bufferView":"v","byteOffset":0,"componentType":5126,"count":1,"type":"VEC3","min":[1,2]})"),
-       &shortMin);
+  Load(
+      One(R"({"bufferView":"v","byteOffset":0,"componentType":5126,"count":1,"type":"VEC3","min":[1,2]})"),
+      &shortMin);
   ASSERT_TRUE(shortMin.ok);
   EXPECT_EQ(nullptr, shortMin.first()->minValue());
 }
@@ -173,7 +178,8 @@ TEST(AccessorTest, LoadFailures) {
   for (const char* body : bodies) {
     Loaded l;
     Load(R"({"accessors":{"good":{"bufferView":"v","byteOffset":0,"componentType":5126,)"
-         R"("count":1,"type":"VEC3"},"bad":)" + std::string(body) + "}}",
+         R"("count":1,"type":"VEC3"},"bad":)" +
+             std::string(body) + "}}",
          &l);
     EXPECT_FALSE(l.ok) << body;
     ASSERT_EQ(1, l.accessors.Count()) << body;

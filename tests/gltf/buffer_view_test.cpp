@@ -16,7 +16,8 @@ using gltf_test::SavedText;
 namespace {
 
 CglTFBufferView* View(const char* name, int byteLength, void* data = nullptr) {
-  CglTFBufferView* view = new CglTFBufferView(data, byteLength, false, CglTFBufferView::eTargetNone);
+  CglTFBufferView* view =
+      new CglTFBufferView(data, byteLength, false, CglTFBufferView::eTargetNone);
   view->SetName(name);
   return view;
 }
@@ -119,7 +120,8 @@ TEST(BufferViewsTest, GeneratedIdsMatchTheScanningRule) {
 TEST(BufferViewsTest, SaveWritesTargetOnlyWhenSet) {
   CglTFBufferViews views;
   views.AddBufferView(View("a", 96));
-  views.AddBufferView(new CglTFBufferView(nullptr, 24, false, CglTFBufferView::eElementArrayBuffer));
+  views.AddBufferView(
+      new CglTFBufferView(nullptr, 24, false, CglTFBufferView::eElementArrayBuffer));
   EXPECT_EQ(R"({"bufferViews":{"a":{"buffer":"binary_glTF","byteOffset":0,"byteLength":96},)"
             R"("bv_1":{"buffer":"binary_glTF","byteOffset":96,"byteLength":24,"target":34963}}})",
             SavedText(views));
@@ -206,8 +208,8 @@ TEST(BufferViewsTest, LoadRejectsSlicesOutsideTheBufferAndBadMembers) {
 TEST(BufferViewsTest, AssignmentCopiesOwnedBytesAndKeepsBorrowedOnes) {
   unsigned char borrowed[3] = {7, 8, 9};
   CglTFBufferViews source;
-  source.AddBufferView(new CglTFBufferView(OwnedBytes({1, 2, 3, 4}), 4, true,
-                                           CglTFBufferView::eArrayBuffer));
+  source.AddBufferView(
+      new CglTFBufferView(OwnedBytes({1, 2, 3, 4}), 4, true, CglTFBufferView::eArrayBuffer));
   source.AddBufferView(View("b", 3, borrowed));
 
   CglTFBufferViews* copy = new CglTFBufferViews;

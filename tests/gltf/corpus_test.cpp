@@ -177,7 +177,8 @@ void CheckSaveLoadSave(const CHCGeoModel& model) {
   // the file.
   for (int i = 0; i < model.constBufferViews()->Count(); ++i) {
     const CglTFBufferView* view = model.constBufferViews()->Item(i);
-    EXPECT_EQ(0, std::memcmp(first.buffer.data() + view->ByteOffset(), view->Data(), view->ByteLen()));
+    EXPECT_EQ(0,
+              std::memcmp(first.buffer.data() + view->ByteOffset(), view->Data(), view->ByteLen()));
   }
 
   CHCObjPtr<CHCGeoModel> second = CHCGeoModel::Create();
@@ -208,7 +209,8 @@ std::string ReadText(const std::string& path) {
 
 TEST(CorpusTest, EmbeddedSampleModels) {
   std::string dir = gltf_test::CorpusDir("gltf1");
-  if (dir.empty()) GTEST_SKIP() << "shared corpus not found at " TARNWICK_SHARED_DIR "/corpus/gltf1";
+  if (dir.empty())
+    GTEST_SKIP() << "shared corpus not found at " TARNWICK_SHARED_DIR "/corpus/gltf1";
   struct Sample {
     const char* path;
     const char* buffer;
@@ -235,7 +237,8 @@ TEST(CorpusTest, EmbeddedSampleModels) {
     ASSERT_NE(std::string::npos, comma);
     Bytes buffer, beside;
     ASSERT_TRUE(gltf_test::DecodeBase64(text.substr(comma + 8), &buffer));
-    ASSERT_TRUE(gltf_test::ReadFile(path.substr(0, path.rfind('/') + 1) + s.buffer + ".bin", &beside));
+    ASSERT_TRUE(
+        gltf_test::ReadFile(path.substr(0, path.rfind('/') + 1) + s.buffer + ".bin", &beside));
     ASSERT_EQ(beside, buffer);
 
     CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
@@ -250,7 +253,8 @@ TEST(CorpusTest, EmbeddedSampleModels) {
 
 TEST(CorpusTest, BinaryGltfInsideTiles) {
   std::string dir = gltf_test::CorpusDir("tiles1");
-  if (dir.empty()) GTEST_SKIP() << "shared corpus not found at " TARNWICK_SHARED_DIR "/corpus/tiles1";
+  if (dir.empty())
+    GTEST_SKIP() << "shared corpus not found at " TARNWICK_SHARED_DIR "/corpus/tiles1";
   struct Tile {
     const char* path;
     const char* scene;  // the scene named by the top-level "scene" member

@@ -31,9 +31,8 @@ CHCObjPtr<CHCGeoModel> HostModel() {
   const float max[3] = {1, 2, 0.5f};
   CglTFAccessor* position =
       new CglTFAccessor(positions, 0, CglTFAccessor::eFloat, 1, CglTFAccessor::eVec3, min, max);
-  CglTFAccessor* index =
-      new CglTFAccessor(indices, 0, CglTFAccessor::eUnsignedShort, 4, CglTFAccessor::eScalar,
-                        nullptr, nullptr);
+  CglTFAccessor* index = new CglTFAccessor(indices, 0, CglTFAccessor::eUnsignedShort, 4,
+                                           CglTFAccessor::eScalar, nullptr, nullptr);
   CglTFPrimitiveAttributes* attributes = new CglTFPrimitiveAttributes;
   attributes->AddPosition(position, nullptr);
   attributes->AddTexcoord(position, nullptr);
@@ -72,7 +71,8 @@ const char kHostModelText[] =
     "\"nodes\":{\"node_0\":{\"children\":[\"node_1\"],\"meshes\":[]},\"node_1\":{\"children\":[],"
     "\"meshes\":[\"mesh_0\"],\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,100.25,-7,3,1]}},\n"
     "\"scenes\":{\"defaultScene\":{\"nodes\":[\"node_0\"]}},\n"
-    "\"buffers\":{\"binary_glTF\":{\"byteLength\":20,\"type\":\"arraybuffer\",\"uri\":\"data:,\"}}}";
+    "\"buffers\":{\"binary_glTF\":{\"byteLength\":20,\"type\":\"arraybuffer\",\"uri\":\"data:,\"}}"
+    "}";
 
 // A small valid stored model for the failure tests.
 const char kValid[] =
@@ -91,10 +91,12 @@ TEST(GeoModelTest, NewModelSavesEmptyContainers) {
   gltf_test::Saved saved = gltf_test::Save(*model);
   ASSERT_TRUE(saved.ok);
   EXPECT_TRUE(saved.buffer.empty());
-  EXPECT_EQ("{\"accessors\":{},\n\"bufferViews\":{},\n\"meshes\":{},\n\"nodes\":{},\n"
-            "\"scenes\":{\"defaultScene\":{\"nodes\":[]}},\n"
-            "\"buffers\":{\"binary_glTF\":{\"byteLength\":0,\"type\":\"arraybuffer\",\"uri\":\"data:,\"}}}",
-            Text(*saved.json));
+  EXPECT_EQ(
+      "{\"accessors\":{},\n\"bufferViews\":{},\n\"meshes\":{},\n\"nodes\":{},\n"
+      "\"scenes\":{\"defaultScene\":{\"nodes\":[]}},\n"
+      "\"buffers\":{\"binary_glTF\":{\"byteLength\":0,\"type\":\"arraybuffer\",\"uri\":\"data:,\"}}"
+      "}",
+      Text(*saved.json));
   EXPECT_FALSE(model->UsedBlocks());
   EXPECT_FALSE(model->UsedMaterials());
 }
@@ -119,7 +121,8 @@ TEST(GeoModelTest, SavedTextLoadsBackInBothModesAndSavesTheSame) {
     CMyJsonObj parsed;
     ASSERT_TRUE(parsed.Load(text)) << parsed.GetErrMsg();
     CHCObjPtr<CHCGeoModel> again = CHCGeoModel::Create();
-    ASSERT_TRUE(again->LoadFromJson(&parsed, first.buffer.data(), static_cast<int>(first.buffer.size())))
+    ASSERT_TRUE(
+        again->LoadFromJson(&parsed, first.buffer.data(), static_cast<int>(first.buffer.size())))
         << again->GetErrorMsg();
     EXPECT_EQ(0, again->GetErrorCode());
     gltf_test::Saved second = gltf_test::Save(*again);
@@ -142,14 +145,20 @@ TEST(GeoModelTest, FailedLoadsNameTheFailingContainer) {
     int len;
     const char* message;
   } cases[] = {
-      {"no accessors", R"({"meshes":{},"nodes":{},"scenes":{"defaultScene":{"nodes":[]}},"bufferViews":{}})",
-       4, "Load Accessors\xca\xa7\xb0\xdc"},
-      {"bad mesh", std::string(kValid).replace(std::string(kValid).find("\"material\":\"x\""), 14, "\"material\":1"),
+      {"no accessors",
+       R"({"meshes":{},"nodes":{},"scenes":{"defaultScene":{"nodes":[]}},"bufferViews":{}})", 4,
+       "Load Accessors\xca\xa7\xb0\xdc"},
+      {"bad mesh",
+       std::string(kValid).replace(std::string(kValid).find("\"material\":\"x\""), 14,
+                                   "\"material\":1"),
        4, "Load Meshes\xca\xa7\xb0\xdc"},
-      {"nodes an array", std::string(kValid).replace(std::string(kValid).find("{\"n\":{\"meshes\":[\"m\"]}}"), 22, "[]"),
+      {"nodes an array",
+       std::string(kValid).replace(std::string(kValid).find("{\"n\":{\"meshes\":[\"m\"]}}"), 22,
+                                   "[]"),
        4, "Load Nodes\xca\xa7\xb0\xdc"},
-      {"no default scene", std::string(kValid).replace(std::string(kValid).find("defaultScene"), 12, "scene_dragon"),
-       4, "Load Scene\xca\xa7\xb0\xdc"},
+      {"no default scene",
+       std::string(kValid).replace(std::string(kValid).find("defaultScene"), 12, "scene_dragon"), 4,
+       "Load Scene\xca\xa7\xb0\xdc"},
       {"view past the data", kValid, 3, "Load BufferViews\xca\xa7\xb0\xdc"},
   };
   for (const Case& c : cases) {
@@ -195,9 +204,10 @@ TEST(GeoModelTest, MeshesKeptAfterAFailedAccessorLoadStillNameTheirAccessors) {
   ASSERT_TRUE(saved.ok);
   CMyJsonValue* mesh = nullptr;
   ASSERT_TRUE(saved.json->Value("meshes\\mesh_0", mesh));
-  EXPECT_EQ("{\"primitives\":[{\"attributes\":{\"POSITION\":\"ar_0\",\"TEXCOORD_0\":\"ar_0\"},"
-            "\"indices\":\"ar_1\",\"material\":\"\xb2\xc4\xd6\xca\",\"mode\":4}]}",
-            Text(*mesh->ValueObj()));
+  EXPECT_EQ(
+      "{\"primitives\":[{\"attributes\":{\"POSITION\":\"ar_0\",\"TEXCOORD_0\":\"ar_0\"},"
+      "\"indices\":\"ar_1\",\"material\":\"\xb2\xc4\xd6\xca\",\"mode\":4}]}",
+      Text(*mesh->ValueObj()));
 }
 
 // Replacing or clearing a container of a model destroys its items. The

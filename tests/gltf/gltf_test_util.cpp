@@ -114,8 +114,7 @@ bool ReadFile(const std::string& path, Bytes* bytes) {
 }
 
 bool DecodeBase64(const std::string& text, Bytes* bytes) {
-  static const char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   if (text.size() % 4 != 0) return false;
   bytes->clear();
   for (std::size_t i = 0; i < text.size(); i += 4) {
@@ -142,7 +141,8 @@ bool DecodeBase64(const std::string& text, Bytes* bytes) {
 namespace {
 
 std::uint32_t U32(const Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 }  // namespace

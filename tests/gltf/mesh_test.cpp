@@ -9,7 +9,8 @@ using gltf_test::SavedText;
 
 namespace {
 
-const char kPrimitive[] = R"({"attributes":{"POSITION":"p"},"indices":"i","material":"m","mode":4})";
+const char kPrimitive[] =
+    R"({"attributes":{"POSITION":"p"},"indices":"i","material":"m","mode":4})";
 
 }  // namespace
 
@@ -72,9 +73,9 @@ TEST(MeshTest, LoadFailures) {
 
 TEST(MeshTest, AssignmentCopiesPrimitives) {
   CglTFMeshes source;
-  ASSERT_TRUE(source.Load(
-      Parse(std::string(R"({"meshes":{"m":{"primitives":[)") + kPrimitive + "]},\"b\":{\"BLOCK\":\"x\"}}}")
-          .get()));
+  ASSERT_TRUE(source.Load(Parse(std::string(R"({"meshes":{"m":{"primitives":[)") + kPrimitive +
+                                "]},\"b\":{\"BLOCK\":\"x\"}}}")
+                              .get()));
   CglTFMeshes* copy = new CglTFMeshes;
   *copy = source;
   *copy = *copy;

@@ -40,12 +40,12 @@ TEST(NodeTest, SaveWritesListsAlwaysAndTransformsWhenSet) {
 
 TEST(NodeTest, LoadKeepsWellFormedMembersOnly) {
   CglTFNodes nodes;
-  ASSERT_TRUE(nodes.Load(Parse(
-      R"({"nodes":{"skip":"x","n":{"children":[1,"c1"],"meshes":["m",false],)"
-      R"("matrix":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15],"translation":[1,"y",3],)"
-      R"("scale":[1,2],"rotation":{}},"both":{"matrix":[1,0,0,0,0,1,0,0,0,0,1,0,5,6,7,1],)"
-      R"("translation":[5,6,7]}}})")
-                             .get()));
+  ASSERT_TRUE(nodes.Load(
+      Parse(R"({"nodes":{"skip":"x","n":{"children":[1,"c1"],"meshes":["m",false],)"
+            R"("matrix":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15],"translation":[1,"y",3],)"
+            R"("scale":[1,2],"rotation":{}},"both":{"matrix":[1,0,0,0,0,1,0,0,0,0,1,0,5,6,7,1],)"
+            R"("translation":[5,6,7]}}})")
+          .get()));
   ASSERT_EQ(2, nodes.Count());
   const CglTFNode* n = nodes.Item(0);
   EXPECT_STREQ("n", n->Name());

@@ -118,8 +118,9 @@ TEST(PrimitiveAttributesTest, AssignmentReplacesEveryList) {
 
 TEST(PrimitiveTest, LoadSortsAttributesByKeyAndKeepsTheKeys) {
   CglTFMeshes meshes;
-  ASSERT_TRUE(meshes.Load(Parse(Wrapped(
-      R"({"normal_0":"a","TEXCOORD_1":"b","COLOR_0":"c","skip":5,"Position":"d"})")).get()));
+  ASSERT_TRUE(meshes.Load(
+      Parse(Wrapped(R"({"normal_0":"a","TEXCOORD_1":"b","COLOR_0":"c","skip":5,"Position":"d"})"))
+          .get()));
   const CglTFPrimitiveAttributes* a = meshes.Item(0)->Item(0)->Attributes();
   ASSERT_NE(nullptr, a);
   EXPECT_EQ(2, a->PositionAccessorCount());
@@ -157,9 +158,10 @@ TEST(PrimitiveTest, LoadRequiresAttributesIndicesAndMaterial) {
     }
   }
   CglTFMeshes meshes;
-  ASSERT_TRUE(meshes.Load(Parse(
-      R"({"meshes":{"m":{"primitives":[{"attributes":{},"indices":"i","material":"m","mode":1.9}]}}})")
-                              .get()));
+  ASSERT_TRUE(meshes.Load(
+      Parse(
+          R"({"meshes":{"m":{"primitives":[{"attributes":{},"indices":"i","material":"m","mode":1.9}]}}})")
+          .get()));
   EXPECT_EQ(CglTFPrimitive::eLines, meshes.Item(0)->Item(0)->Mode());
 }
 

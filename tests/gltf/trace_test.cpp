@@ -46,8 +46,8 @@ bool TracesStillOn() {
   return !traces.lines().empty();
 }
 
-#define SKIP_UNLESS_TRACES_ON()                                                         \
-  if (!TracesStillOn())                                                                 \
+#define SKIP_UNLESS_TRACES_ON()                                                       \
+  if (!TracesStillOn())                                                               \
   GTEST_SKIP() << "a successful load earlier in this process turned the traces off; " \
                   "run this test on its own (ctest does)"
 
@@ -62,8 +62,11 @@ TEST(GeoModelTraceTest, EveryFailedLoadTracesTheFirstBytesThatExist) {
   struct {
     int len;
     const char* expected;
-  } cases[] = {{6, "dbg: A FF 0 12 3"}, {5, "dbg: A FF 0 12 3"}, {2, "dbg: A FF"},
-               {0, "dbg:"},             {-4, "dbg:"}};
+  } cases[] = {{6, "dbg: A FF 0 12 3"},
+               {5, "dbg: A FF 0 12 3"},
+               {2, "dbg: A FF"},
+               {0, "dbg:"},
+               {-4, "dbg:"}};
   for (const auto& c : cases) {
     traces.clear();
     EXPECT_FALSE(model->LoadFromJson(&empty, data, c.len));

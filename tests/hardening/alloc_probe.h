@@ -27,9 +27,7 @@ class AllocProbe {
 // its size for the trees and arrays built from it, plus the fixed chunks of
 // the string pools (64 blocks of up to 1 KiB). Hostile lengths ask for
 // gigabytes, far beyond this.
-inline std::size_t AllocationBound(std::size_t inputBytes) {
-  return 64 * inputBytes + (1u << 20);
-}
+inline std::size_t AllocationBound(std::size_t inputBytes) { return 64 * inputBytes + (1u << 20); }
 
 }  // namespace tarnwick_hardening
 

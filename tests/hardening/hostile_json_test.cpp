@@ -3,21 +3,21 @@
 // dialect does not know. Each load gives the reader's own failure or a
 // definite value, leaves no member behind on failure, and never asks for
 // more memory than the text justifies.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "hardening/alloc_probe.h"
 #include "tarnwick/json.h"
 
+using tarnwick_hardening::AllocationBound;
+using tarnwick_hardening::AllocProbe;
 using TarnwickLib::CHCString;
 using TarnwickLib::CMyJsonObj;
 using TarnwickLib::CMyJsonValue;
-using tarnwick_hardening::AllocationBound;
-using tarnwick_hardening::AllocProbe;
 
 namespace {
 
@@ -37,9 +37,9 @@ bool Prefixed(const CHCString& message, const char* prefix) {
 }
 
 bool KnownFailure(const CHCString& message) {
-  static const char* const kPrefixes[] = {"Can't find {",      "Can't find '}' : ", "Invalid key: ",
-                                          "Can't find ':' : ", "Invalid string : ", "Invalid number : ",
-                                          "Nesting too deep : "};
+  static const char* const kPrefixes[] = {
+      "Can't find {",      "Can't find '}' : ", "Invalid key: ",      "Can't find ':' : ",
+      "Invalid string : ", "Invalid number : ", "Nesting too deep : "};
   for (const char* prefix : kPrefixes) {
     if (Prefixed(message, prefix)) return true;
   }
@@ -124,9 +124,11 @@ TEST(HostileJson, NumbersOutOfRangeOrForeign) {
   // is infinite, below it 0; words, "nan", "inf" and hexadecimal are not
   // decimal numbers, so they read as 0, or as their leading digit.
   const Row rows[] = {
-      {"1e400", inf},   {"-1e400", -inf}, {"1e-400", 0.0}, {"nan", 0.0},   {"NaN", 0.0},
-      {"inf", 0.0},     {"-inf", 0.0},   {"infinity", 0.0}, {"0x10", 0.0}, {"0X1p4", 0.0},
-      {"1e", 1.0},      {"--1", 0.0},     {"1.5.5", 1.5},  {"", 0.0},      {"9007199254740993", 9007199254740992.0},
+      {"1e400", inf}, {"-1e400", -inf},  {"1e-400", 0.0},
+      {"nan", 0.0},   {"NaN", 0.0},      {"inf", 0.0},
+      {"-inf", 0.0},  {"infinity", 0.0}, {"0x10", 0.0},
+      {"0X1p4", 0.0}, {"1e", 1.0},       {"--1", 0.0},
+      {"1.5.5", 1.5}, {"", 0.0},         {"9007199254740993", 9007199254740992.0},
   };
   for (const Row& row : rows) {
     const std::string text = std::string("{\"n\":") + row.token + "}";

@@ -4,24 +4,24 @@
 // the load with the buffer-view message; an accessor is a description only,
 // so even an absurd count loads and saves as written. The caller's tree and
 // buffer are never changed, and no request exceeds what the input justifies.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "hardening/alloc_probe.h"
 #include "tarnwick/gltf.h"
 #include "tarnwick/json.h"
 
+using tarnwick_hardening::AllocationBound;
+using tarnwick_hardening::AllocProbe;
 using TarnwickLib::CHCGeoModel;
 using TarnwickLib::CHCObject;
 using TarnwickLib::CHCObjPtr;
 using TarnwickLib::CMyJsonObj;
 using TarnwickLib::CMyJsonValue;
-using tarnwick_hardening::AllocationBound;
-using tarnwick_hardening::AllocProbe;
 
 namespace {
 
@@ -29,10 +29,16 @@ const char kViewsFailed[] = "Load BufferViews\xCA\xA7\xB0\xDC";  // GBK: failed
 
 // One triangle: 36 bytes of positions, 8 of indices (with padding).
 std::string Scene(const std::string& positionsView, const std::string& indexAccessor) {
-  return "{\"accessors\":{\"ar_0\":{\"bufferView\":\"bv_0\",\"byteOffset\":0,\"componentType\":5126,"
-         "\"count\":3,\"type\":\"VEC3\"},\"ar_1\":" + indexAccessor + "},"
-         "\"bufferViews\":{\"bv_0\":" + positionsView + ","
-         "\"bv_1\":{\"buffer\":\"binary_glTF\",\"byteOffset\":36,\"byteLength\":8,\"target\":34963}},"
+  return "{\"accessors\":{\"ar_0\":{\"bufferView\":\"bv_0\",\"byteOffset\":0,\"componentType\":"
+         "5126,"
+         "\"count\":3,\"type\":\"VEC3\"},\"ar_1\":" +
+         indexAccessor +
+         "},"
+         "\"bufferViews\":{\"bv_0\":" +
+         positionsView +
+         ","
+         "\"bv_1\":{\"buffer\":\"binary_glTF\",\"byteOffset\":36,\"byteLength\":8,\"target\":34963}"
+         "},"
          "\"meshes\":{\"mesh_0\":{\"primitives\":[{\"attributes\":{\"POSITION\":\"ar_0\"},"
          "\"indices\":\"ar_1\",\"material\":\"\",\"mode\":4}]}},"
          "\"nodes\":{\"node_0\":{\"children\":[],\"meshes\":[\"mesh_0\"]}},"
@@ -77,8 +83,8 @@ std::vector<Row> Rows() {
       {"view ends at the end", Scene(View("8", "36"), kGoodAccessor), true},
       {"accessor count 2^31-1", Scene(kGoodView, IndexAccessor("0", "2147483647")), true},
       {"accessor offset INT_MAX", Scene(kGoodView, IndexAccessor("2147483647", "3")), true},
-      {"accessor count and offset 2^31-1", Scene(kGoodView, IndexAccessor("2147483647", "2147483647")),
-       true},
+      {"accessor count and offset 2^31-1",
+       Scene(kGoodView, IndexAccessor("2147483647", "2147483647")), true},
       {"accessor count 1e400", Scene(kGoodView, IndexAccessor("0", "1e400")), true},
   };
 }
@@ -129,7 +135,8 @@ TEST(HostileModel, OffsetsLengthsAndCountsNearTheLimits) {
     ASSERT_TRUE(saved.Value("accessors\\ar_1\\count", count)) << row.name;
     CMyJsonValue* written = nullptr;
     ASSERT_TRUE(json.Value("accessors\\ar_1\\count", written)) << row.name;
-    const double expected = written->ValueNumber() > 2147483647.0 ? 2147483647.0 : written->ValueNumber();
+    const double expected =
+        written->ValueNumber() > 2147483647.0 ? 2147483647.0 : written->ValueNumber();
     EXPECT_EQ(count->ValueNumber(), expected) << row.name;
     delete[] static_cast<unsigned char*>(data);
   }

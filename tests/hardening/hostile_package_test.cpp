@@ -3,19 +3,19 @@
 // ReadString fails on each and leaves the caller's string as it was, the
 // values before the damage still read, and no read asks for more memory than
 // the file holds.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "hardening/alloc_probe.h"
 #include "package/package_fixture.h"
 #include "tarnwick/package.h"
 
-using TarnwickLib::CString;
 using tarnwick_hardening::AllocationBound;
 using tarnwick_hardening::AllocProbe;
+using TarnwickLib::CString;
 
 namespace {
 

@@ -4,6 +4,8 @@
 // scratch pools. Run under ThreadSanitizer by .ci/checks/10-tsan.sh; in a
 // plain build it checks that no block is handed out twice and that every
 // shared source keeps its text and ends with one reference.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -11,8 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tarnwick/core.h"
 #include "tarnwick/gltf.h"
@@ -87,11 +87,16 @@ bool BlockHasStamp(const void* block, std::size_t size, Stamp stamp) {
 
 CHCFixedAlloc* PoolFor(int k) {
   switch (k % 5) {
-    case 0: return TarnwickLib::_TempDataStr64();
-    case 1: return TarnwickLib::_TempData128B();
-    case 2: return TarnwickLib::_TempDataStr256();
-    case 3: return TarnwickLib::_TempData512B();
-    default: return TarnwickLib::_TempData1024B();
+    case 0:
+      return TarnwickLib::_TempDataStr64();
+    case 1:
+      return TarnwickLib::_TempData128B();
+    case 2:
+      return TarnwickLib::_TempDataStr256();
+    case 3:
+      return TarnwickLib::_TempData512B();
+    default:
+      return TarnwickLib::_TempData1024B();
   }
 }
 
@@ -114,12 +119,26 @@ TEST(ThreadStress, SharedStringsAndPoolsOnEightThreads) {
       CHCString copy(source);
       CHCString second = copy;
       switch (round % 6) {
-        case 0: second.MakeUpper(); break;
-        case 1: second += "tail"; break;
-        case 2: second.Insert(0, 'x'); break;
-        case 3: second.Replace("a", "bb"); break;
-        case 4: second.LockBuffer(); second.SetAt(0, '#'); second.UnlockBuffer(); break;
-        default: second = second.Mid(1); break;
+        case 0:
+          second.MakeUpper();
+          break;
+        case 1:
+          second += "tail";
+          break;
+        case 2:
+          second.Insert(0, 'x');
+          break;
+        case 3:
+          second.Replace("a", "bb");
+          break;
+        case 4:
+          second.LockBuffer();
+          second.SetAt(0, '#');
+          second.UnlockBuffer();
+          break;
+        default:
+          second = second.Mid(1);
+          break;
       }
       if (std::strcmp(copy, texts[which].c_str()) != 0) ++faults;
       // Hand a copy to whichever thread comes next; release what arrives.

@@ -2,6 +2,8 @@
 // descriptions inside the binary glTF of 3D tiles, and tileset files. Each
 // must load, survive a write and a reload in both modes, and write the same
 // bytes a second time.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tarnwick/json.h"
 
@@ -88,7 +88,8 @@ void ExpectSameValue(const CMyJsonValue* a, const CMyJsonValue* b, const std::st
   if (a->IsArr()) {
     ASSERT_EQ(a->ValueArrLength(), b->ValueArrLength()) << where;
     for (int i = 0; i < a->ValueArrLength(); ++i) {
-      ExpectSameValue(a->ValueArrItem(i), b->ValueArrItem(i), where + "[" + std::to_string(i) + "]");
+      ExpectSameValue(a->ValueArrItem(i), b->ValueArrItem(i),
+                      where + "[" + std::to_string(i) + "]");
     }
   }
 }
@@ -138,7 +139,8 @@ struct Scene {
   int accessors, bufferViews, meshes, nodes;
 };
 
-const Scene kModels[] = {  // below corpus/gltf1
+const Scene kModels[] = {
+    // below corpus/gltf1
     {"Box/Box.gltf", 3, 2, 1, 1},
     {"Box-materials-common/Box.gltf", 3, 2, 1, 1},
     {"Box-materials-common-ambient/Box.gltf", 3, 2, 1, 1},
@@ -149,7 +151,8 @@ const Scene kModels[] = {  // below corpus/gltf1
     {"BoxSemantics/BoxSemantics.gltf", 4, 2, 1, 4},
 };
 
-const Scene kTiles[] = {  // below corpus/tiles1
+const Scene kTiles[] = {
+    // below corpus/tiles1
     {"TilesetWithDiscreteLOD/dragon_low.b3dm", 4, 4, 1, 1},
     {"TilesetWithDiscreteLOD/dragon_medium.b3dm", 4, 4, 1, 1},
     {"TilesetWithRequestVolume/building.b3dm", 4, 4, 1, 1},
@@ -163,10 +166,8 @@ const Scene kTiles[] = {  // below corpus/tiles1
 };
 
 const char* const kTilesets[] = {
-    "TilesetWithDiscreteLOD/tileset.json",
-    "TilesetWithExpiration/tileset.json",
-    "TilesetWithRequestVolume/tileset.json",
-    "TilesetWithRequestVolume/city/tileset.json",
+    "TilesetWithDiscreteLOD/tileset.json",    "TilesetWithExpiration/tileset.json",
+    "TilesetWithRequestVolume/tileset.json",  "TilesetWithRequestVolume/city/tileset.json",
     "TilesetWithTreeBillboards/tileset.json",
 };
 

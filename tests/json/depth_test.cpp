@@ -1,8 +1,8 @@
 // Nesting: Load's depth limit, and trees far deeper than it built by hand,
 // which every operation must handle without exhausting the call stack.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tarnwick/json.h"
 
@@ -44,7 +44,7 @@ TEST(JsonDepth, HugeNestingFailsCleanly) {
   CMyJsonObj o;
   EXPECT_FALSE(o.Load(text.c_str()));
   EXPECT_EQ(std::string(o.GetErrMsg()), "Nesting too deep : " + std::string(50, '['));
-  text = std::string(1, '{') ;
+  text = std::string(1, '{');
   for (int i = 0; i < 200000; ++i) text += "\"k\":{";
   EXPECT_FALSE(o.Load(text.c_str()));
   EXPECT_EQ(o.ValueCount(), 0);

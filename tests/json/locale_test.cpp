@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,8 @@
 // The writer's numbers must be exactly the C library's "%.15f" with trailing
 // zeros and then a trailing point removed. The writer has a formatter of its
 // own; these tests compare it with snprintf over many values.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +11,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tarnwick/json.h"
 
@@ -144,7 +144,8 @@ TEST(JsonNumber, NearRoundingBoundaries) {
     values.push_back(std::nextafter(tie, 0.0));
     values.push_back(std::nextafter(tie, 1e300));
     // n + 0.5e-15 written in decimal, correctly rounded to binary.
-    double near = (static_cast<double>(rng() % 100000) + (static_cast<double>(rng() % 1000000000000000ULL) + 0.5) * 1e-15);
+    double near = (static_cast<double>(rng() % 100000) +
+                   (static_cast<double>(rng() % 1000000000000000ULL) + 0.5) * 1e-15);
     values.push_back(near);
     values.push_back(std::nextafter(near, 0.0));
     values.push_back(std::nextafter(near, 1e300));

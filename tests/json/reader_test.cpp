@@ -1,7 +1,7 @@
 // Load: the dialect, its leniencies and its error messages.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tarnwick/json.h"
 
@@ -62,7 +62,8 @@ TEST(JsonReader, AcceptedTexts) {
 
 TEST(JsonReader, ValuesKeepTheirKinds) {
   CMyJsonObj o;
-  ASSERT_TRUE(o.Load("{\"t\":true,\"f\":false,\"e\":,\"s\":\"a\\tb\",\"n\":null,\"o\":{},\"a\":[]}"));
+  ASSERT_TRUE(
+      o.Load("{\"t\":true,\"f\":false,\"e\":,\"s\":\"a\\tb\",\"n\":null,\"o\":{},\"a\":[]}"));
   CMyJsonValue* v = nullptr;
   ASSERT_TRUE(o.Value("t", v));
   EXPECT_TRUE(v->IsBool() && v->ValueBool());
@@ -153,10 +154,10 @@ TEST(JsonReader, GbkTrailByteIsNotAnEscape) {
     std::string value;
     std::string readBack;
   } cases[] = {
-      {kChar, kChar, kChar},                        // at the end of key and string
-      {"a" + kChar + "t", kChar + "t", kChar + "t"},  // followed by t
+      {kChar, kChar, kChar},                               // at the end of key and string
+      {"a" + kChar + "t", kChar + "t", kChar + "t"},       // followed by t
       {"\x81\x5C\x81\x5C", kChar + "\"x", kChar + "\"x"},  // followed by a quotation mark
-      {"k", "\x81\x5C\\t", "\x81\x5C\t"},           // followed by a real escape
+      {"k", "\x81\x5C\\t", "\x81\x5C\t"},                  // followed by a real escape
   };
   for (const Case& c : cases) {
     for (bool formatted : {false, true}) {
@@ -212,7 +213,8 @@ TEST(JsonReader, BackslashAfterSingleByteOrUtf8) {
 TEST(JsonReader, ExcerptNeverPassesTheEnd) {
   // Every prefix of a text fails or loads without reading past its end.
   const std::string text =
-      "{\"a\":[1,{\"b\":\"s\\\"t\"},[true,false,,null]],\"c\":{\"d\":-1.5e3},\"\xD5\x5C\":\"\xD5\x5C\"}";
+      "{\"a\":[1,{\"b\":\"s\\\"t\"},[true,false,,null]],\"c\":{\"d\":-1.5e3},\"\xD5\x5C\":"
+      "\"\xD5\x5C\"}";
   for (std::size_t n = 0; n < text.size(); ++n) {
     std::string prefix = text.substr(0, n);
     CMyJsonObj o;

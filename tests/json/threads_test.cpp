@@ -1,5 +1,7 @@
 // Trees on several threads: built on one thread and destroyed on another, by
 // threads that live on and by threads that end, and side by side.
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -7,10 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "tarnwick/json.h"
 #include "json/heap_figures.h"
+#include "tarnwick/json.h"
 
 namespace TarnwickLib {
 namespace {
@@ -20,8 +20,8 @@ const std::string& Text() {
   static const std::string text = [] {
     std::string t = "{";
     for (int i = 0; i < 2000; ++i) {
-      t += "\"k" + std::to_string(i) + "\":{\"a\":[1,2,3,4,5,6],\"s\":\"v" + std::to_string(i % 97) +
-           "\",\"b\":true},";
+      t += "\"k" + std::to_string(i) + "\":{\"a\":[1,2,3,4,5,6],\"s\":\"v" +
+           std::to_string(i % 97) + "\",\"b\":true},";
     }
     return t + "}";
   }();
@@ -32,7 +32,6 @@ std::string Compact(const CMyJsonObj& o) {
   CHCString s = o.CreateJson(false);
   return std::string(static_cast<const char*>(s), static_cast<std::size_t>(s.GetLength()));
 }
-
 
 // One thread loads trees and hands each to another that destroys it, both
 // living on; then pairs of threads that end after each tree. Between rounds

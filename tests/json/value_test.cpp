@@ -1,9 +1,9 @@
 // The document model: members, path lookup, ownership, copies.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <new>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tarnwick/json.h"
 
@@ -104,7 +104,8 @@ TEST(JsonObj, EveryAddItemAppends) {
   o.AddItem("b", false);
   o.AddItem("n", static_cast<CMyJsonValue*>(nullptr));
   o.AddItem("o", static_cast<CMyJsonObj*>(nullptr));
-  EXPECT_EQ(Compact(o), "{\"\":1,\n\"e\":,\n\"s\":\"\",\n\"d\":0.25,\n\"b\":false,\n\"n\":,\n\"o\":{}}");
+  EXPECT_EQ(Compact(o),
+            "{\"\":1,\n\"e\":,\n\"s\":\"\",\n\"d\":0.25,\n\"b\":false,\n\"n\":,\n\"o\":{}}");
   CMyJsonValue* v = nullptr;
   ASSERT_TRUE(o.Value("", v));  // the empty path finds the empty key
   EXPECT_EQ(v->ValueNumber(), 1.0);
@@ -132,8 +133,8 @@ TEST(JsonObj, PathLookup) {
   EXPECT_TRUE(v->IsObj());
 
   CMyJsonValue* untouched = nullptr;
-  EXPECT_FALSE(o.Value("n\\b", untouched));   // n is not an object
-  EXPECT_FALSE(o.Value("a\\x", untouched));   // no member x
+  EXPECT_FALSE(o.Value("n\\b", untouched));    // n is not an object
+  EXPECT_FALSE(o.Value("a\\x", untouched));    // no member x
   EXPECT_FALSE(o.Value("a\\b\\", untouched));  // b is not an object
   EXPECT_FALSE(o.Value("k\\ey", untouched));   // a key with a backslash: Item only
   EXPECT_EQ(untouched, nullptr);

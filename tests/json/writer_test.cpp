@@ -1,7 +1,7 @@
 // CreateJson: the bytes of both modes.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tarnwick/json.h"
 

@@ -45,7 +45,8 @@ class PackageFileTest : public ::testing::Test {
 
   void WriteFileBytes(const Bytes& bytes) {
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   Bytes FileBytes() const {
     std::ifstream in(path_, std::ios::binary);

@@ -24,17 +24,16 @@ TEST_F(PackageFileTest, TypedWritesStoreLittleEndianBytesBackToBack) {
   EXPECT_TRUE(stream->WriteValue9('\x9A'));
   EXPECT_TRUE(stream->WriteValue10(INT_MIN));
   EXPECT_TRUE(stream->WriteData("raw", 3));
-  const Bytes expected = {
-      0x01, 0x02, 0x03, 0x04,                          // WriteValue1
-      0x01, 0x00, 0x00, 0x00,                          // WriteValue2: 4 bytes
-      0x00, 0x00, 0x80, 0x3F,                          // WriteValue3: 1.0f
-      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F,  // WriteValue4: 1.0
-      0xFE, 0xFF, 0xFF, 0xFF,                          // WriteValue5
-      0x00, 0x00, 0x00, 0x80,                          // WriteValue7
-      0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // WriteValue8
-      0x9A,                                            // WriteValue9
-      0x00, 0x00, 0x00, 0x80,                          // WriteValue10
-      'r',  'a',  'w'};
+  const Bytes expected = {0x01, 0x02, 0x03, 0x04,                          // WriteValue1
+                          0x01, 0x00, 0x00, 0x00,                          // WriteValue2: 4 bytes
+                          0x00, 0x00, 0x80, 0x3F,                          // WriteValue3: 1.0f
+                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F,  // WriteValue4: 1.0
+                          0xFE, 0xFF, 0xFF, 0xFF,                          // WriteValue5
+                          0x00, 0x00, 0x00, 0x80,                          // WriteValue7
+                          0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // WriteValue8
+                          0x9A,                                            // WriteValue9
+                          0x00, 0x00, 0x00, 0x80,                          // WriteValue10
+                          'r',  'a',  'w'};
   EXPECT_EQ(stream->GetLength(), expected.size());
   EXPECT_EQ(FileBytes(), expected);
 

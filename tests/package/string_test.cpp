@@ -57,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         // back as that part.
         WrittenString{"InnerNul", std::string("ab\0cd", 5),
                       StringBytes(0, 6, {'b', 'a', 0, 'c', 'd', 0})}),
-    [](const ::testing::TestParamInfo<WrittenString>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WrittenString>& info) {
+      return std::string(info.param.name);
+    });
 
 struct StoredString {
   const char* name;
@@ -66,7 +68,8 @@ struct StoredString {
 };
 void PrintTo(const StoredString& c, std::ostream* os) { *os << c.name; }
 
-class ReadStringTest : public PackageFileTest, public ::testing::WithParamInterface<StoredString> {};
+class ReadStringTest : public PackageFileTest,
+                       public ::testing::WithParamInterface<StoredString> {};
 
 TEST_P(ReadStringTest, ReadsStoredText) {
   const StoredString& c = GetParam();
@@ -104,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                      StringBytes(1, 8, {0x00, 0xDE, 0x3D, 0xD8, 'x', 0, 0, 0}), "x?"},
         StoredString{"Utf16SurrogatePairInOrder",
                      StringBytes(1, 8, {0x3D, 0xD8, 0x00, 0xDE, 'x', 0, 0, 0}), "x?"}),
-    [](const ::testing::TestParamInfo<StoredString>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StoredString>& info) {
+      return std::string(info.param.name);
+    });
 
 struct CorruptLength {
   const char* name;
@@ -129,12 +134,14 @@ TEST_P(CorruptLengthTest, FailsBeforeReadingTheText) {
   EXPECT_EQ(std::string(after, 2), "xy");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, CorruptLengthTest,
-    ::testing::Values(CorruptLength{"Zero", 0}, CorruptLength{"MinusOne", -1},
-                      CorruptLength{"Min", INT_MIN}, CorruptLength{"OneTooMany", 4},
-                      CorruptLength{"Max", INT_MAX}),
-    [](const ::testing::TestParamInfo<CorruptLength>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, CorruptLengthTest,
+                         ::testing::Values(CorruptLength{"Zero", 0}, CorruptLength{"MinusOne", -1},
+                                           CorruptLength{"Min", INT_MIN},
+                                           CorruptLength{"OneTooMany", 4},
+                                           CorruptLength{"Max", INT_MAX}),
+                         [](const ::testing::TestParamInfo<CorruptLength>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(PackageFileTest, ReadStringOfATruncatedStringFails) {
   const Bytes whole = StringBytes(0, 4, {'c', 'b', 'a', 0});
@@ -157,9 +164,11 @@ TEST_F(PackageFileTest, ReadStringOfFlippedBytes) {
     std::string text;
   };
   const Flip flips[] = {
-      {4, false, ""},       // n's top byte: negative
-      {1, false, ""},       // n = 0xFB, beyond the file
-      {8, true, "\xFF" "abc"},  // the NUL: the text runs to the end of n
+      {4, false, ""},  // n's top byte: negative
+      {1, false, ""},  // n = 0xFB, beyond the file
+      {8, true,
+       "\xFF"
+       "abc"},  // the NUL: the text runs to the end of n
   };
   for (const Flip& f : flips) {
     SCOPED_TRACE("flip byte " + std::to_string(f.k));
@@ -202,7 +211,9 @@ TEST_F(PackageFileTest, StringsInTheUtf8CodePage) {
   ASSERT_TRUE(SetAnsiCodePage(65001));
   Stream stream = OpenStream(true);
   ASSERT_TRUE(stream);
-  EXPECT_TRUE(stream->WriteString("\xE4\xB8\xAD" "a"));  // U+4E2D 'a'
+  EXPECT_TRUE(
+      stream->WriteString("\xE4\xB8\xAD"
+                          "a"));  // U+4E2D 'a'
   // A UTF-16LE string as another writer stores it.
   stream->WriteData("\x01\x06\0\0\0\x87\x65\x2D\x4E\0\0", 11);
   EXPECT_EQ(FileBytes(), Concat(StringBytes(0, 5, {'a', 0xE4, 0xB8, 0xAD, 0}),
@@ -212,7 +223,9 @@ TEST_F(PackageFileTest, StringsInTheUtf8CodePage) {
   EXPECT_TRUE(stream->ReadString(first));
   EXPECT_TRUE(stream->ReadString(second));
   SetAnsiCodePage(saved);
-  EXPECT_EQ(std::string(first), "\xE4\xB8\xAD" "a");
+  EXPECT_EQ(std::string(first),
+            "\xE4\xB8\xAD"
+            "a");
   EXPECT_EQ(std::string(second), "\xE4\xB8\xAD\xE6\x96\x87");  // U+4E2D U+6587
 }
 

@@ -3,11 +3,11 @@
 // code-page functions); these cases pin down that both give the same bytes.
 // Only the count of wide units for a character beyond U+FFFF differs, by the
 // nature of wchar_t (UTF-32 on Linux, UTF-16 on Windows).
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/string_helpers.h"
 #include "tarnwick/core.h"
@@ -22,7 +22,8 @@ std::wstring ToWide(const char* text, bool utf8) {
   const int n = utf8 ? U::UTF82Unicode(text, nullptr, 0) : U::Ansi2Unicode(text, nullptr, 0);
   if (n <= 0) return L"<failed>";
   std::vector<wchar_t> out(static_cast<std::size_t>(n));
-  const int got = utf8 ? U::UTF82Unicode(text, out.data(), n) : U::Ansi2Unicode(text, out.data(), n);
+  const int got =
+      utf8 ? U::UTF82Unicode(text, out.data(), n) : U::Ansi2Unicode(text, out.data(), n);
   if (got != n) return L"<short>";
   return std::wstring(out.data());
 }
@@ -77,14 +78,19 @@ TEST(Conversion, CharactersBeyondTheBasicPlane) {
 
 TEST(Conversion, LoneSurrogatesAreReplaced) {
   const std::wstring lone{static_cast<wchar_t>(0xD800), L'x', static_cast<wchar_t>(0xDC00)};
-  EXPECT_EQ(FromWide(lone, true), "\xef\xbf\xbd" "x" "\xef\xbf\xbd");
+  EXPECT_EQ(FromWide(lone, true),
+            "\xef\xbf\xbd"
+            "x"
+            "\xef\xbf\xbd");
   EXPECT_EQ(FromWide(lone, false), "?x?");
 }
 
 TEST(Conversion, WideValuesBeyondUnicodeAreReplaced) {
   if (sizeof(wchar_t) == 2) GTEST_SKIP() << "a 16-bit wchar_t cannot hold a value beyond U+FFFF";
   const std::wstring beyond{static_cast<wchar_t>(0x110000), L'a'};
-  EXPECT_EQ(FromWide(beyond, true), "\xef\xbf\xbd" "a");
+  EXPECT_EQ(FromWide(beyond, true),
+            "\xef\xbf\xbd"
+            "a");
   EXPECT_EQ(FromWide(beyond, false), "?a");
 }
 

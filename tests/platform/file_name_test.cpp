@@ -1,12 +1,12 @@
 // File names in the ANSI code page. Linux passes the bytes to the system as
 // they are; Windows reads them in the ANSI code page, so a GBK or UTF-8 name
 // becomes the same Unicode name on disk either way.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <system_error>
-
-#include <gtest/gtest.h>
 
 #include "core/string_helpers.h"
 #include "tarnwick/package.h"

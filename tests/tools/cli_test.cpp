@@ -14,14 +14,18 @@ TEST(ToolCli, VersionAndHelp) {
 
   ToolResult help = RunTool({"--help"});
   EXPECT_EQ(0, help.status);
-  for (const char* sub : {"demo", "json", "model", "geo"}) EXPECT_NE(std::string::npos, help.out.find(sub)) << sub;
+  for (const char* sub : {"demo", "json", "model", "geo"})
+    EXPECT_NE(std::string::npos, help.out.find(sub)) << sub;
 }
 
 TEST(ToolCli, EverySubcommandHasHelp) {
-  const std::vector<std::vector<std::string>> commands = {
-      {"demo"},         {"json"},         {"json", "check"}, {"json", "format"}, {"model"},
-      {"model", "import"}, {"model", "info"}, {"model", "export"}, {"geo"},   {"geo", "ecef"},
-      {"geo", "lla"},   {"geo", "enu"},   {"geo", "gauss"},  {"geo", "ungauss"}};
+  const std::vector<std::vector<std::string>> commands = {{"demo"},          {"json"},
+                                                          {"json", "check"}, {"json", "format"},
+                                                          {"model"},         {"model", "import"},
+                                                          {"model", "info"}, {"model", "export"},
+                                                          {"geo"},           {"geo", "ecef"},
+                                                          {"geo", "lla"},    {"geo", "enu"},
+                                                          {"geo", "gauss"},  {"geo", "ungauss"}};
   for (std::vector<std::string> args : commands) {
     args.push_back("--help");
     ToolResult r = RunTool(args);
@@ -32,16 +36,16 @@ TEST(ToolCli, EverySubcommandHasHelp) {
 
 TEST(ToolCli, BadUsageExitsWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {},                                   // no subcommand
-      {"frobnicate"},                       // unknown subcommand
-      {"json"},                             // group without its subcommand
-      {"json", "check"},                    // missing FILE
-      {"json", "format", "--bogus", "x"},   // unknown option
-      {"model", "import", "in.gltf"},       // missing -o
-      {"model", "export", "stem", "-o", "out.obj"},  // unknown output kind
-      {"geo", "ecef", "1", "2", "-e", "Mars"},       // unknown ellipsoid
+      {},                                              // no subcommand
+      {"frobnicate"},                                  // unknown subcommand
+      {"json"},                                        // group without its subcommand
+      {"json", "check"},                               // missing FILE
+      {"json", "format", "--bogus", "x"},              // unknown option
+      {"model", "import", "in.gltf"},                  // missing -o
+      {"model", "export", "stem", "-o", "out.obj"},    // unknown output kind
+      {"geo", "ecef", "1", "2", "-e", "Mars"},         // unknown ellipsoid
       {"geo", "ecef", "1", "2", "-e", "6378137,0.5"},  // invf out of range
-      {"geo", "gauss", "117", "40"},                 // no central meridian
+      {"geo", "gauss", "117", "40"},                   // no central meridian
       {"geo", "gauss", "117", "40", "--zone3", "39", "--zone6", "20"},
       {"geo", "gauss", "117", "40", "--zone6", "61"},
       {"geo", "ecef", "1", "2", "--precision", "30"},

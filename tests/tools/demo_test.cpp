@@ -13,11 +13,13 @@ TEST(ToolDemo, BuildsStoresReloadsAndExports) {
   ToolResult r = RunTool({"demo", dir});
   ASSERT_EQ(0, r.status) << r.err;
   EXPECT_EQ("", r.err);
-  for (const char* line : {"a second save gives the same JSON and bytes", "written and read back unchanged",
-                           "/demo.json", "/demo.glb", "/tileset/tileset.json"}) {
+  for (const char* line :
+       {"a second save gives the same JSON and bytes", "written and read back unchanged",
+        "/demo.json", "/demo.glb", "/tileset/tileset.json"}) {
     EXPECT_NE(std::string::npos, r.out.find(line)) << line << "\n" << r.out;
   }
-  for (const char* file : {"/demo.json", "/demo.bin", "/demo.pkg", "/demo.glb"}) EXPECT_TRUE(Exists(dir + file));
+  for (const char* file : {"/demo.json", "/demo.bin", "/demo.pkg", "/demo.glb"})
+    EXPECT_TRUE(Exists(dir + file));
   EXPECT_EQ(0, ReadBytes(dir + "/demo.glb").compare(0, 4, "glTF"));
 
   ToolResult info = RunTool({"model", "info", dir + "/demo"});
@@ -34,8 +36,8 @@ TEST(ToolDemo, BuildsStoresReloadsAndExports) {
   // A second run gives the same bytes.
   std::string other = ScratchDir();
   ASSERT_EQ(0, RunTool({"demo", other}).status);
-  for (const char* file :
-       {"/demo.json", "/demo.bin", "/demo.pkg", "/demo.glb", "/tileset/tileset.json", "/tileset/demo.glb"}) {
+  for (const char* file : {"/demo.json", "/demo.bin", "/demo.pkg", "/demo.glb",
+                           "/tileset/tileset.json", "/tileset/demo.glb"}) {
     EXPECT_EQ(ReadBytes(dir + file), ReadBytes(other + file)) << file;
   }
 }

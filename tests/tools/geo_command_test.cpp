@@ -68,14 +68,18 @@ TEST(ToolGeo, EachConversionMatchesGolden) {
   };
   const Case cases[] = {
       {{"geo", "lla", "-2177891.0461", "4389256.4141", "4069505.7480"}, "geo_lla.txt"},
-      {{"geo", "lla", "-e", "Beijing54", "-p", "3", "-2177891.0461", "4389256.4141", "4069505.7480"},
+      {{"geo", "lla", "-e", "Beijing54", "-p", "3", "-2177891.0461", "4389256.4141",
+        "4069505.7480"},
        "geo_lla_beijing54.txt"},
       {{"geo", "enu", "116.3913", "39.9075", "44"}, "geo_enu.txt"},
       {{"geo", "enu", "--gltf", "-p", "6", "116.3913", "39.9075", "44"}, "geo_enu_gltf.txt"},
-      {{"geo", "gauss", "--zone6", "20", "-e", "CGCS2000", "116.3913", "39.9075", "44"}, "geo_gauss.txt"},
-      {{"geo", "gauss", "--zone3", "39", "--false-easting", "39500000", "-e", "XiAn80", "116.3913", "39.9075"},
+      {{"geo", "gauss", "--zone6", "20", "-e", "CGCS2000", "116.3913", "39.9075", "44"},
+       "geo_gauss.txt"},
+      {{"geo", "gauss", "--zone3", "39", "--false-easting", "39500000", "-e", "XiAn80", "116.3913",
+        "39.9075"},
        "geo_gauss_zone3.txt"},
-      {{"geo", "ungauss", "--lon0", "117", "-e", "CGCS2000", "448114.8045", "4417702.4178"}, "geo_ungauss.txt"},
+      {{"geo", "ungauss", "--lon0", "117", "-e", "CGCS2000", "448114.8045", "4417702.4178"},
+       "geo_ungauss.txt"},
   };
   for (const Case& c : cases) {
     ToolResult r = RunTool(c.args);

@@ -39,7 +39,8 @@ TEST(ToolJson, CheckReportsTheReadersMessageWithFileAndLine) {
       {"{\"a\": 1,\n\"b\" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ}",
        ":2: Can't find ':' : abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX"},
       // One that occurs twice cannot be placed: no line then.
-      {"{\"a\": \"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\",\n\"b\" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ}",
+      {"{\"a\": \"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\",\n\"b\" "
+       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ}",
        ": Can't find ':' : abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX"},
       {std::string("{\"a\": 1}\n\0{", 10), ":2: NUL byte in the text"},
   };
@@ -57,8 +58,8 @@ TEST(ToolJson, CheckGoesOnAfterAFailure) {
   std::string dir = ScratchDir();
   WriteBytes(dir + "/good.json", "{\"a\": 1}");
   WriteBytes(dir + "/bad.json", "{\"a\": ");
-  ToolResult r = RunTool({"json", "check", dir + "/bad.json", dir + "/missing.json", dir + "/good.json", "-"},
-                         "{}");
+  ToolResult r = RunTool(
+      {"json", "check", dir + "/bad.json", dir + "/missing.json", dir + "/good.json", "-"}, "{}");
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(dir + "/good.json: ok\n<stdin>: ok\n", r.out);
   EXPECT_NE(std::string::npos, r.err.find(dir + "/bad.json:1: ")) << r.err;

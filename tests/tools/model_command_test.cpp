@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-
 #include <nlohmann/json.hpp>
 
 #include "interchange/framing.h"
@@ -23,7 +22,8 @@ using TarnwickLib::CMyJsonValue;
 
 // Every occurrence of `from` in `text` replaced by `to`.
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
   return text;
@@ -64,7 +64,8 @@ class ToolModel : public ::testing::Test {
 TEST_F(ToolModel, ImportCombinesBuffersAndListsWhatIsLeftOut) {
   ASSERT_EQ(0, imported_.status) << imported_.err;
   // CESIUM_RTC becomes a root node of its own, translated to the centre.
-  EXPECT_EQ(stem_ + ".json, " + stem_ + ".bin: 3 accessors, 4 buffer views, 1 meshes, 3 nodes, 150 buffer bytes\n",
+  EXPECT_EQ(stem_ + ".json, " + stem_ +
+                ".bin: 3 accessors, 4 buffer views, 1 meshes, 3 nodes, 150 buffer bytes\n",
             imported_.out);
   for (const char* expected :
        {"2 accessor(s) with interleaved elements (a byteStride) copied into views of their own",
@@ -87,7 +88,8 @@ TEST_F(ToolModel, InfoListsEveryBrokenReference) {
 
   ToolResult exported = RunTool({"model", "export", stem, "-o", dir_ + "/broken.glb"});
   EXPECT_EQ(1, exported.status);
-  EXPECT_NE(std::string::npos, exported.err.find("problems; 'tarnwick model info' lists them")) << exported.err;
+  EXPECT_NE(std::string::npos, exported.err.find("problems; 'tarnwick model info' lists them"))
+      << exported.err;
   EXPECT_FALSE(Exists(dir_ + "/broken.glb"));
 }
 
@@ -105,8 +107,10 @@ TEST_F(ToolModel, LoadFailuresCarryTheModelsMessage) {
 
   ToolResult notJson = RunTool({"model", "import", SourcePath("data/points.txt"), "-o", stem});
   EXPECT_EQ(1, notJson.status);
-  EXPECT_EQ(0u, notJson.err.find("tarnwick: " + SourcePath("data/points.txt") +
-                                 ": not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 1"))
+  EXPECT_EQ(
+      0u, notJson.err.find(
+              "tarnwick: " + SourcePath("data/points.txt") +
+              ": not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 1"))
       << notJson.err;
 }
 
@@ -161,21 +165,26 @@ void ExpectSoundGlb2(const std::string& glb) {
   for (const auto& a : doc["accessors"]) {
     const auto& view = doc["bufferViews"][a["bufferView"].get<std::size_t>()];
     long long start = view["byteOffset"].get<long long>() + a.value("byteOffset", 0LL);
-    int component = a["componentType"].get<int>() >= 5125 ? 4 : a["componentType"].get<int>() >= 5122 ? 2 : 1;
+    int component = a["componentType"].get<int>() >= 5125   ? 4
+                    : a["componentType"].get<int>() >= 5122 ? 2
+                                                            : 1;
     EXPECT_EQ(0, start % component) << a["name"];
     if (view.value("target", 0) == 34962) {
       EXPECT_EQ(0, view.value("byteStride", 0) % 4) << a["name"];
       EXPECT_EQ(0, start % 4) << a["name"];
     }
   }
-  EXPECT_EQ("positions", doc["accessors"][doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"].get<int>()]["name"]);
+  EXPECT_EQ("positions",
+            doc["accessors"][doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"].get<int>()]
+               ["name"]);
   EXPECT_EQ("red", doc["materials"][0]["name"]);
   EXPECT_TRUE(doc["materials"][0].contains("pbrMetallicRoughness"));
 }
 
 TEST_F(ToolModel, ExportIsAlignedAndImportsToTheSameModel) {
   ASSERT_EQ(0, imported_.status) << imported_.err;
-  ToolResult v1 = RunTool({"model", "export", stem_, "--gltf-version", "1", "-o", dir_ + "/tri1.glb"});
+  ToolResult v1 =
+      RunTool({"model", "export", stem_, "--gltf-version", "1", "-o", dir_ + "/tri1.glb"});
   ASSERT_EQ(0, v1.status) << v1.err;
   ExpectSoundGlb(ReadBytes(dir_ + "/tri1.glb"));
   ToolResult glb = RunTool({"model", "export", stem_, "-o", dir_ + "/tri.glb"});
@@ -187,7 +196,8 @@ TEST_F(ToolModel, ExportIsAlignedAndImportsToTheSameModel) {
   EXPECT_EQ("", CompareModels(*LoadStored(stem_), *fromV1));
   ToolResult text = RunTool({"model", "export", stem_, "-o", dir_ + "/tri.gltf"});
   ASSERT_EQ(0, text.status) << text.err;
-  EXPECT_NE(std::string::npos, ReadBytes(dir_ + "/tri.gltf").find("\"uri\":\"data:application/octet-stream;base64,"));
+  EXPECT_NE(std::string::npos,
+            ReadBytes(dir_ + "/tri.gltf").find("\"uri\":\"data:application/octet-stream;base64,"));
 
   ASSERT_EQ(0, RunTool({"model", "import", dir_ + "/tri.glb", "-o", dir_ + "/from_glb"}).status);
   ASSERT_EQ(0, RunTool({"model", "import", dir_ + "/tri.gltf", "-o", dir_ + "/from_gltf"}).status);
@@ -205,29 +215,39 @@ TEST_F(ToolModel, ImportRefusesWhatWouldCorruptTheModel) {
   };
   const Case cases[] = {
       {"\"uri\": \"vertices.bin\"", "\"uri\": \"missing.bin\"", "missing.bin: cannot open"},
-      {"\"byteLength\": 72, \"type\"", "\"byteLength\": 80, \"type\"", "buffer \"vertices\" holds 72 bytes"},
+      {"\"byteLength\": 72, \"type\"", "\"byteLength\": 80, \"type\"",
+       "buffer \"vertices\" holds 72 bytes"},
       {"\"byteOffset\": 0, \"byteLength\": 6", "\"byteOffset\": 2, \"byteLength\": 6",
        "bufferView \"bv_indices\" needs bytes 2 to 8 of buffer \"indices\", which has 6"},
-      {"\"buffer\": \"indices\"", "\"buffer\": \"elsewhere\"", "bufferView \"bv_indices\" buffer \"elsewhere\" does not exist"},
+      {"\"buffer\": \"indices\"", "\"buffer\": \"elsewhere\"",
+       "bufferView \"bv_indices\" buffer \"elsewhere\" does not exist"},
       {"base64,AAABAAIA", "base64,AAABAA*A", "not valid base64"},
       {"\"byteStride\": 24, \"componentType\": 5126,\n                \"count\": 3",
        "\"byteStride\": 24, \"componentType\": 5126,\n                \"count\": 4",
        "accessor \"normals\" needs bytes 12 to 96 of bufferView \"bv_vertices\", which has 72"},
-      {"\"scene\": \"main\"", "\"scene\": \"nowhere\"", "the default scene \"nowhere\" does not exist"},
-      {"\"version\": \"1.0\"", "\"version\": \"3.0\"", "glTF version 3.0 is not read (1.0 and 2.0 are)"},
-      {"\"uri\": \"vertices.bin\"", "\"uri\": \"../vertices.bin\"", "refused ../vertices.bin: it leaves the asset's folder"},
-      {"\"uri\": \"vertices.bin\"", "\"uri\": \"/etc/passwd\"", "refused the absolute path /etc/passwd"},
-      {"\"uri\": \"vertices.bin\"", "\"uri\": \"https://example.com/v.bin\"", "has the scheme \"https:\""},
+      {"\"scene\": \"main\"", "\"scene\": \"nowhere\"",
+       "the default scene \"nowhere\" does not exist"},
+      {"\"version\": \"1.0\"", "\"version\": \"3.0\"",
+       "glTF version 3.0 is not read (1.0 and 2.0 are)"},
+      {"\"uri\": \"vertices.bin\"", "\"uri\": \"../vertices.bin\"",
+       "refused ../vertices.bin: it leaves the asset's folder"},
+      {"\"uri\": \"vertices.bin\"", "\"uri\": \"/etc/passwd\"",
+       "refused the absolute path /etc/passwd"},
+      {"\"uri\": \"vertices.bin\"", "\"uri\": \"https://example.com/v.bin\"",
+       "has the scheme \"https:\""},
       {"\"type\": \"VEC3\", \"min\": [0, 0, 1]",
-       "\"type\": \"VEC3\", \"extensions\": {\"WEB3D_quantized_attributes\": {}}, \"min\": [0, 0, 1]",
+       "\"type\": \"VEC3\", \"extensions\": {\"WEB3D_quantized_attributes\": {}}, \"min\": [0, 0, "
+       "1]",
        "quantized values must be unsigned bytes or shorts"},
   };
   std::string original = ReadBytes(SourcePath("data/two_buffers.gltf"));
   WriteBytes(dir_ + "/vertices.bin", ReadBytes(SourcePath("data/vertices.bin")));
   // Escapes in a URI, as some writers put them, are resolved.
-  WriteBytes(dir_ + "/escaped.gltf", Replace(Replace(original, "application/octet-stream", "application\\/octet-stream"),
-                                             "base64,AAABAAIA", "base64,\\u0041AABAAIA"));
-  ToolResult escaped = RunTool({"model", "import", dir_ + "/escaped.gltf", "-o", dir_ + "/escaped"});
+  WriteBytes(dir_ + "/escaped.gltf",
+             Replace(Replace(original, "application/octet-stream", "application\\/octet-stream"),
+                     "base64,AAABAAIA", "base64,\\u0041AABAAIA"));
+  ToolResult escaped =
+      RunTool({"model", "import", dir_ + "/escaped.gltf", "-o", dir_ + "/escaped"});
   EXPECT_EQ(0, escaped.status) << escaped.err;
   EXPECT_EQ(ReadBytes(stem_ + ".bin"), ReadBytes(dir_ + "/escaped.bin"));
   for (const Case& c : cases) {
@@ -239,10 +259,12 @@ TEST_F(ToolModel, ImportRefusesWhatWouldCorruptTheModel) {
     EXPECT_FALSE(Exists(dir_ + "/case.json")) << c.message;
   }
   // A user who wants files from elsewhere says so.
-  std::string elsewhere = Replace(original, "\"uri\": \"vertices.bin\"", "\"uri\": \"" + SourcePath("data/vertices.bin") + "\"");
+  std::string elsewhere = Replace(original, "\"uri\": \"vertices.bin\"",
+                                  "\"uri\": \"" + SourcePath("data/vertices.bin") + "\"");
   WriteBytes(dir_ + "/case.gltf", elsewhere);
   EXPECT_EQ(1, RunTool({"model", "import", dir_ + "/case.gltf", "-o", dir_ + "/case"}).status);
-  ToolResult allowed = RunTool({"model", "import", "--allow-outside-files", dir_ + "/case.gltf", "-o", dir_ + "/case"});
+  ToolResult allowed = RunTool(
+      {"model", "import", "--allow-outside-files", dir_ + "/case.gltf", "-o", dir_ + "/case"});
   EXPECT_EQ(0, allowed.status) << allowed.err;
   EXPECT_EQ(ReadBytes(stem_ + ".bin"), ReadBytes(dir_ + "/case.bin"));
 }
@@ -269,20 +291,23 @@ TEST(ToolModelQuantized, DecodesQuantizedValuesToFloats) {
   WriteBytes(dir + "/q.gltf", kQuantized);
   ToolResult r = RunTool({"model", "import", dir + "/q.gltf", "-o", dir + "/q"});
   ASSERT_EQ(0, r.status) << r.err;
-  EXPECT_NE(std::string::npos, r.err.find("accessor \"p\": quantized values decoded to floats")) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("accessor \"p\": quantized values decoded to floats"))
+      << r.err;
   std::string json = ReadBytes(dir + "/q.json");
   EXPECT_NE(std::string::npos, json.find("\"componentType\":5126")) << json;
   EXPECT_NE(std::string::npos, json.find("\"min\":[-1,0.5,3]")) << json;
   EXPECT_NE(std::string::npos, json.find("\"max\":[32766.5,8192.5,3]")) << json;
   const float expected[] = {-1, 0.5f, 3, 32766.5f, 0.5f, 3, -1, 8192.5f, 3};
   std::string bin = ReadBytes(dir + "/q.bin");
-  EXPECT_NE(std::string::npos, bin.find(std::string(reinterpret_cast<const char*>(expected), sizeof expected)));
+  EXPECT_NE(std::string::npos,
+            bin.find(std::string(reinterpret_cast<const char*>(expected), sizeof expected)));
 
   std::string bad = Replace(kQuantized, "0, 0, 0, 0, -1, 0.5, 3, 1]", "0, -1, 0.5, 3, 1]");
   WriteBytes(dir + "/bad.gltf", bad);
   ToolResult refused = RunTool({"model", "import", dir + "/bad.gltf", "-o", dir + "/bad"});
   EXPECT_EQ(1, refused.status);
-  EXPECT_NE(std::string::npos, refused.err.find("decodeMatrix of its quantized values is missing or not 4 x 4"))
+  EXPECT_NE(std::string::npos,
+            refused.err.find("decodeMatrix of its quantized values is missing or not 4 x 4"))
       << refused.err;
 }
 

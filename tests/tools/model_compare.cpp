@@ -29,7 +29,8 @@ std::string Elements(const CHCGeoModel& model, const CglTFAccessor& a) {
   if (view == nullptr) return "<no view>";
   long long size = static_cast<long long>(a.DataCount()) * tarnwick_interchange::ElementBytes(a);
   if (a.ByteOffset() + size > view->ByteLen()) return "<outside its view>";
-  return std::string(static_cast<const char*>(view->Data()) + a.ByteOffset(), static_cast<std::size_t>(size));
+  return std::string(static_cast<const char*>(view->Data()) + a.ByteOffset(),
+                     static_cast<std::size_t>(size));
 }
 
 // The attributes as sorted "semantic=accessor" entries. The export renames a
@@ -65,10 +66,14 @@ std::string Node(const CglTFNode& n) {
   for (int i = 0; i < n.MeshCount(); ++i) out += std::string(n.GetMesh(i)) + ",";
   out += " children:";
   for (int i = 0; i < n.ChildrenCount(); ++i) out += std::string(n.GetChildren(i)) + ",";
-  if (n.Matrix() != nullptr) out += " matrix:" + std::string(reinterpret_cast<const char*>(n.Matrix()), 128);
-  if (n.Translation() != nullptr) out += " t:" + std::string(reinterpret_cast<const char*>(n.Translation()), 24);
-  if (n.Rotation() != nullptr) out += " r:" + std::string(reinterpret_cast<const char*>(n.Rotation()), 32);
-  if (n.Scale() != nullptr) out += " s:" + std::string(reinterpret_cast<const char*>(n.Scale()), 24);
+  if (n.Matrix() != nullptr)
+    out += " matrix:" + std::string(reinterpret_cast<const char*>(n.Matrix()), 128);
+  if (n.Translation() != nullptr)
+    out += " t:" + std::string(reinterpret_cast<const char*>(n.Translation()), 24);
+  if (n.Rotation() != nullptr)
+    out += " r:" + std::string(reinterpret_cast<const char*>(n.Rotation()), 32);
+  if (n.Scale() != nullptr)
+    out += " s:" + std::string(reinterpret_cast<const char*>(n.Scale()), 24);
   return out;
 }
 
@@ -80,7 +85,8 @@ CHCObjPtr<CHCGeoModel> LoadStored(const std::string& stem) {
   CMyJsonObj json;
   if (!json.Load(text.c_str())) return CHCObjPtr<CHCGeoModel>();
   CHCObjPtr<CHCGeoModel> model = CHCGeoModel::Create();
-  if (!model->LoadFromJson(&json, buffer.data(), static_cast<int>(buffer.size()))) return CHCObjPtr<CHCGeoModel>();
+  if (!model->LoadFromJson(&json, buffer.data(), static_cast<int>(buffer.size())))
+    return CHCObjPtr<CHCGeoModel>();
   return model;
 }
 
@@ -101,7 +107,8 @@ std::string CompareModels(const CHCGeoModel& a, const CHCGeoModel& b) {
   for (int m = 0; m < a.constMeshes()->Count(); ++m) {
     const CglTFMesh& x = *a.constMeshes()->Item(m);
     const CglTFMesh* y = b.constMeshes()->GetMesh(x.Name());
-    if (y == nullptr || x.Count() != y->Count()) return std::string("mesh ") + x.Name() + " differs";
+    if (y == nullptr || x.Count() != y->Count())
+      return std::string("mesh ") + x.Name() + " differs";
     for (int p = 0; p < x.Count(); ++p) {
       const CglTFPrimitive& s = *x.Item(p);
       const CglTFPrimitive& t = *y->Item(p);
@@ -121,7 +128,8 @@ std::string CompareModels(const CHCGeoModel& a, const CHCGeoModel& b) {
   }
   if (a.constScene()->Count() != b.constScene()->Count()) return "scene root counts differ";
   for (int s = 0; s < a.constScene()->Count(); ++s) {
-    if (std::string(a.constScene()->Item(s)) != b.constScene()->Item(s)) return "scene roots differ";
+    if (std::string(a.constScene()->Item(s)) != b.constScene()->Item(s))
+      return "scene roots differ";
   }
   return "";
 }

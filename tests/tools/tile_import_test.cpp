@@ -224,7 +224,8 @@ TEST_F(ToolTiles, InstancesBecomeNodesPlacedAsTheTileSays) {
     // The model stays y-up glTF, as every tile's does: the tile's z-up
     // (x, y, z) is (x, z, -y) in it.
     auto yUp = [](const std::vector<double>& p) { return std::vector<double>{p[0], p[2], -p[1]}; };
-    ExpectNear(yUp(c.origin), Place(*model, "instance_1", {0, 0, 0}), std::string(c.name) + " origin");
+    ExpectNear(yUp(c.origin), Place(*model, "instance_1", {0, 0, 0}),
+               std::string(c.name) + " origin");
     ExpectNear(yUp(c.xAxis), Place(*model, "instance_1", {1, 0, 0}), std::string(c.name) + " x");
     ExpectNear(yUp(c.upAxis), Place(*model, "instance_1", {0, 0, -1}), std::string(c.name) + " up");
     EXPECT_NE(nullptr, model->constNodes()->GetNode(child.c_str())) << c.name;

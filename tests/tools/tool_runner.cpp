@@ -80,7 +80,8 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& inpu
   pid_t pid = 0;
   if (posix_spawn(&pid, TARNWICK_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
     int wstatus = 0;
-    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+      result.status = WEXITSTATUS(wstatus);
   }
   posix_spawn_file_actions_destroy(&actions);
   result.out = ReadBytes(out);
@@ -88,7 +89,9 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& inpu
   return result;
 }
 
-std::string SourcePath(const std::string& relative) { return std::string(TOOLS_TEST_DIR) + "/" + relative; }
+std::string SourcePath(const std::string& relative) {
+  return std::string(TOOLS_TEST_DIR) + "/" + relative;
+}
 
 std::string CompareGolden(const std::string& name, const std::string& actual) {
   std::string path = SourcePath("golden/" + name);
@@ -102,8 +105,8 @@ std::string CompareGolden(const std::string& name, const std::string& actual) {
   if (expected == actual) return "";
   std::size_t at = 0;
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  return "differs from " + path + " at byte " + std::to_string(at) + "\n--- expected ---\n" + expected +
-         "\n--- actual ---\n" + actual;
+  return "differs from " + path + " at byte " + std::to_string(at) + "\n--- expected ---\n" +
+         expected + "\n--- actual ---\n" + actual;
 }
 
 std::string CorpusDir() {
