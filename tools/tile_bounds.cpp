@@ -103,13 +103,18 @@ Matrix4 NodeTransform(const CglTFNode& node) {
     for (int i = 0; i < 16; ++i) m[i] = node.Matrix()[i];
     return m;
   }
+  return TrsMatrix(node.Translation() != nullptr ? node.Translation()->v : nullptr,
+                   node.Rotation() != nullptr ? node.Rotation()->v : nullptr,
+                   node.Scale() != nullptr ? node.Scale()->v : nullptr);
+}
+
+Matrix4 TrsMatrix(const double* translation, const double* rotation, const double* scale) {
   Matrix4 m = Identity4();
-  if (node.Scale() != nullptr) {
-    for (int k = 0; k < 3; ++k) m[k * 5] = node.Scale()->v[k];
+  if (scale != nullptr) {
+    for (int k = 0; k < 3; ++k) m[k * 5] = scale[k];
   }
-  if (node.Rotation() != nullptr) {
-    const double x = node.Rotation()->v[0], y = node.Rotation()->v[1], z = node.Rotation()->v[2],
-                 w = node.Rotation()->v[3];
+  if (rotation != nullptr) {
+    const double x = rotation[0], y = rotation[1], z = rotation[2], w = rotation[3];
     const Matrix4 r{1 - 2 * (y * y + z * z),
                     2 * (x * y + z * w),
                     2 * (x * z - y * w),
@@ -128,8 +133,8 @@ Matrix4 NodeTransform(const CglTFNode& node) {
                     1};
     m = Multiply4(r, m);
   }
-  if (node.Translation() != nullptr) {
-    for (int k = 0; k < 3; ++k) m[12 + k] += node.Translation()->v[k];
+  if (translation != nullptr) {
+    for (int k = 0; k < 3; ++k) m[12 + k] += translation[k];
   }
   return m;
 }

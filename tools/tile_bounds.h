@@ -30,6 +30,11 @@ Matrix4 ZUpToYUp();
 // The node's own transform: its matrix, else T * R * S.
 Matrix4 NodeTransform(const TarnwickLib::CglTFNode& node);
 
+// T * R * S of a glTF node, column-major: translation (x, y, z), rotation
+// as a unit quaternion (x, y, z, w), scale (x, y, z); a null part is the
+// identity.
+Matrix4 TrsMatrix(const double* translation, const double* rotation, const double* scale);
+
 // An axis-aligned box; empty until a point is added.
 struct Box {
   std::array<double, 3> lo{}, hi{};

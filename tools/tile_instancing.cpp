@@ -23,35 +23,13 @@ Matrix4 Local(const Json& node) {
     for (int i = 0; i < 16; ++i) m[i] = node["matrix"][i].get<double>();
     return m;
   }
-  if (node.contains("scale")) {
-    for (int k = 0; k < 3; ++k) m[k * 5] = node["scale"][k].get<double>();
-  }
-  if (node.contains("rotation")) {
-    const Json& q = node["rotation"];
-    double x = q[0].get<double>(), y = q[1].get<double>(), z = q[2].get<double>(),
-           w = q[3].get<double>();
-    const Matrix4 r{1 - 2 * (y * y + z * z),
-                    2 * (x * y + z * w),
-                    2 * (x * z - y * w),
-                    0,
-                    2 * (x * y - z * w),
-                    1 - 2 * (x * x + z * z),
-                    2 * (y * z + x * w),
-                    0,
-                    2 * (x * z + y * w),
-                    2 * (y * z - x * w),
-                    1 - 2 * (x * x + y * y),
-                    0,
-                    0,
-                    0,
-                    0,
-                    1};
-    m = Multiply4(r, m);
-  }
-  if (node.contains("translation")) {
-    for (int k = 0; k < 3; ++k) m[12 + k] += node["translation"][k].get<double>();
-  }
-  return m;
+  double t[3], r[4], sc[3];
+  auto read = [&node](const char* name, double* out, int n) {
+    if (!node.contains(name)) return static_cast<const double*>(nullptr);
+    for (int k = 0; k < n; ++k) out[k] = node[name][k].get<double>();
+    return static_cast<const double*>(out);
+  };
+  return TrsMatrix(read("translation", t, 3), read("rotation", r, 4), read("scale", sc, 3));
 }
 
 // Whether the trees under nodes a and b have the same shape, meshes and
