@@ -77,20 +77,24 @@ void PromoteKeys(const CMyJsonObj* handle) {
   object->owns = static_cast<unsigned char>(object->owns | kSharedKeys);
 }
 
-void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept {
-  if ((record->owns & kOwnsText) != 0) ReleaseText(record->text);
+namespace {
+
+// Frees or empties a record by where it lives, once its own memory is gone:
+// a heap record is deleted, one inside its handle's block is destroyed in
+// place, and one in an arena stays there, empty, for its arena's destructor.
+template <class Handle, class Record>
+void LeaveHome(const Handle* handle, Record* record) noexcept {
   const unsigned char home = record->home;
   switch (home) {
     case kHomeHeap:
       delete record;
       break;
     case kHomeBlock:
-      record->~CMyJsonValueRecord();
+      record->~Record();
       break;
     default: {
-      // The record stays in its arena, empty, for its arena's destructor.
       const unsigned char held = static_cast<unsigned char>(record->owns & kHeld);
-      *record = CMyJsonValueRecord();
+      *record = Record();
       record->home = kHomeArena;
       record->owns = held;
       break;
@@ -99,26 +103,17 @@ void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept
   NoteDestroyed(handle, home);
 }
 
+}  // namespace
+
+void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept {
+  if ((record->owns & kOwnsText) != 0) ReleaseText(record->text);
+  LeaveHome(handle, record);
+}
+
 void DropRecord(const CMyJsonObj* handle, CMyJsonObjRecord* record) noexcept {
   if ((record->owns & kOwnsMembers) != 0) delete[] record->members;
   delete record->extra;
-  const unsigned char home = record->home;
-  switch (home) {
-    case kHomeHeap:
-      delete record;
-      break;
-    case kHomeBlock:
-      record->~CMyJsonObjRecord();
-      break;
-    default: {
-      const unsigned char held = static_cast<unsigned char>(record->owns & kHeld);
-      *record = CMyJsonObjRecord();
-      record->home = kHomeArena;
-      record->owns = held;
-      break;
-    }
-  }
-  NoteDestroyed(handle, home);
+  LeaveHome(handle, record);
 }
 
 }  // namespace json
