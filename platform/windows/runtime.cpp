@@ -2,8 +2,9 @@
 // the OLE system strings.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-#include <oleauto.h>
 #include <windows.h>
+// oleauto.h needs the types windows.h declares, so it stands apart.
+#include <oleauto.h>
 
 #include <cstdint>
 #include <cstring>
