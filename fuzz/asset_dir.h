@@ -33,6 +33,8 @@
 #include "interchange/error.h"
 #include "interchange/files.h"
 #include "interchange/gltf_import.h"
+#include "interchange/stored_model.h"
+#include "tarnwick/core.h"
 
 namespace fuzz_asset {
 
@@ -122,6 +124,24 @@ inline bool Import(const std::uint8_t* data, std::size_t size,
     for (const tarnwick_interchange::SideFile& side : result->sideFiles)
       CHECK(!Holds(side.bytes, kSecret));
   }
+  return true;
+}
+
+// What both interchange targets set up once: the code page asked for, no
+// debug output, and the asset folder.
+inline void Initialize() {
+  ApplyCodePageOption();
+  TarnwickLib::SetDebugOutputSink([](const char*, void*) {}, nullptr);
+  MakeAssetDir();
+}
+
+// Import() and then the stored form it returned, loaded; false where the
+// import refused.
+inline bool ImportStored(const std::uint8_t* data, std::size_t size,
+                         tarnwick_interchange::ImportResult* result,
+                         tarnwick_interchange::StoredModel* stored) {
+  if (!Import(data, size, result)) return false;
+  tarnwick_interchange::LoadStoredModelText(result->json, result->buffer, "asset.json", stored);
   return true;
 }
 

@@ -17,17 +17,14 @@
 using tarnwick_interchange::ExportOptions;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ApplyCodePageOption();
-  TarnwickLib::SetDebugOutputSink([](const char*, void*) {}, nullptr);
-  fuzz_asset::MakeAssetDir();
+  fuzz_asset::Initialize();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tarnwick_interchange::ImportResult result;
-  if (!fuzz_asset::Import(data, size, &result)) return 0;
   tarnwick_interchange::StoredModel stored;
-  tarnwick_interchange::LoadStoredModelText(result.json, result.buffer, "asset.json", &stored);
+  if (!fuzz_asset::ImportStored(data, size, &result, &stored)) return 0;
   std::string glb;
   for (int version : {1, 2}) {
     for (bool binary : {true, false}) {
