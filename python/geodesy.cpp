@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bindings.h"
+#include "geodesy/named_ellipsoids.h"
 #include "geodesy/zone_easting.h"
 #include "geodesy_arrays.h"
 
@@ -23,15 +24,8 @@ namespace zone_easting = TarnwickLib::zone_easting;
 const double kNaN = std::nan("");
 
 const char* EllipsoidName(const CGeoCoordinateSystem& cs) {
-  struct Named {
-    const char* name;
-    const CGeoCoordinateSystem* cs;
-  };
-  const Named kNamed[] = {{"WGS84", &CGeoCoordinateSystem::WGS84},
-                          {"CGCS2000", &CGeoCoordinateSystem::CGCS2000},
-                          {"XiAn80", &CGeoCoordinateSystem::XiAn80},
-                          {"Beijing54", &CGeoCoordinateSystem::Beijing54}};
-  for (const Named& named : kNamed) {
+  for (int i = 0; i < TarnwickLib::kNamedEllipsoidCount; ++i) {
+    const TarnwickLib::NamedEllipsoid& named = TarnwickLib::NamedEllipsoids()[i];
     if (cs.GetA() == named.cs->GetA() && cs.GetInvF() == named.cs->GetInvF()) return named.name;
   }
   return nullptr;

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "common.h"
 #include "geo_lines.h"
+#include "geodesy/named_ellipsoids.h"
 #include "geodesy/zone_easting.h"
 #include "tarnwick/geodesy.h"
 
@@ -40,15 +41,8 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
 }  // namespace
 
 CGeoCoordinateSystem ChooseEllipsoid(const std::string& text) {
-  struct Named {
-    const char* name;
-    const CGeoCoordinateSystem* cs;
-  };
-  const Named kNamed[] = {{"WGS84", &CGeoCoordinateSystem::WGS84},
-                          {"CGCS2000", &CGeoCoordinateSystem::CGCS2000},
-                          {"XiAn80", &CGeoCoordinateSystem::XiAn80},
-                          {"Beijing54", &CGeoCoordinateSystem::Beijing54}};
-  for (const Named& named : kNamed) {
+  for (int i = 0; i < TarnwickLib::kNamedEllipsoidCount; ++i) {
+    const TarnwickLib::NamedEllipsoid& named = TarnwickLib::NamedEllipsoids()[i];
     if (EqualsIgnoringCase(text, named.name)) return *named.cs;
   }
   CoordinateLine pair = ParseCoordinateLine(text);
