@@ -77,8 +77,8 @@ echo "Wine ANSI code page: $acp"
 status=0
 # Now and then a test process dies under Wine after its test has passed, at
 # process exit (about one suite run in ten to thirty). It is Wine's, not
-# the library's: the Unix process of Wine dies of SIGSEGV (status 139, no Windows exception) when a thread is still
-# starting as the process exits. A core dump shows the main thread in
+# the library's: the Unix process of Wine dies of SIGSEGV (status 139, no
+# Windows exception) when a thread is still starting as the process exits. A core dump shows the main thread in
 # NtTerminateProcess and the other thread in its first server call, where
 # the exit's abort signal arrives and Wine's own handler faults in
 # NtCurrentTeb. The thread is GoogleTest's: on Windows its thread-local
