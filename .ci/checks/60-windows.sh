@@ -76,14 +76,14 @@ echo "Wine ANSI code page: $acp"
 
 status=0
 # Now and then a test process dies under Wine after its test has passed, at
-# process exit (about one suite run in ten to thirty). It is Wine's, not
-# the library's: the Unix process of Wine dies of SIGSEGV (status 139, no
-# Windows exception) when a thread is still starting as the process exits. A core dump shows the main thread in
-# NtTerminateProcess and the other thread in its first server call, where
-# the exit's abort signal arrives and Wine's own handler faults in
-# NtCurrentTeb. The thread is GoogleTest's: on Windows its thread-local
-# values (SCOPED_TRACE's trace stack) start a watcher thread for each
-# thread that uses them, which nothing waits for. Programs run over and
+# process exit (about one suite run in ten to thirty). It is Wine's, not the
+# library's: the Unix process of Wine dies of SIGSEGV (status 139, no Windows
+# exception) when a thread is still starting as the process exits. A core dump
+# shows the main thread in NtTerminateProcess and the other thread in its
+# first server call, where the exit's abort signal arrives and Wine's own
+# handler faults in NtCurrentTeb. The thread is GoogleTest's: on Windows its
+# thread-local values (SCOPED_TRACE's trace stack) start a watcher thread for
+# each thread that uses them, which nothing waits for. Programs run over and
 # over, eight processes at a time: library tests with SCOPED_TRACE died 31
 # times in 7,000 runs, a library test without it 0 in 4,000, a GoogleTest
 # program with one SCOPED_TRACE and without the library 8 in 4,000, a C
