@@ -62,8 +62,8 @@ void NTAPI OnThreadEnd(PVOID, DWORD reason, PVOID) {
 
 // The run time's TLS directory runs the callbacks placed between its .CRT$XLA
 // and .CRT$XLZ markers, in the order of their section names.
-extern "C" __attribute__((section(".CRT$XLT"), used)) const PIMAGE_TLS_CALLBACK
-    tarnwick_thread_end = OnThreadEnd;
+extern "C" __attribute__((section(".CRT$XLT"), used))
+const PIMAGE_TLS_CALLBACK tarnwick_thread_end = OnThreadEnd;
 
 bool SetThreadPointer(void* value, ThreadEndFunction atEnd) {
   const DWORD slot = PointerSlot();
