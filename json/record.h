@@ -53,6 +53,11 @@ enum : unsigned char {
   // shows it and releases nothing.
   kSharedText = 32,
   kSharedKeys = 64,
+  // An array's items are plain numbers (`numbers`) in its arena, with no
+  // value for any of them yet: a loaded or cloned array of numbers alone.
+  // The values are made, all at once and in the same arena, the first time
+  // one of them is asked for (Items).
+  kPackedNumbers = 128,
 };
 constexpr unsigned char kTextIsBuffer = kOwnsText | kSharedText;
 constexpr unsigned char kKeysAreBuffers = kOwnsKeys | kSharedKeys;
@@ -77,10 +82,12 @@ struct CMyJsonValueRecord {
     double number = 0.0;
     CMyJsonObj* object;
     CMyJsonValue** items;
+    double* numbers;  // with kPackedNumbers
   };
   // The object of an object value, else null.
   CMyJsonObj* Object() const { return kind == kJsonObject ? object : nullptr; }
   int ItemCount() const { return kind == kJsonArray ? count : 0; }
+  bool Packed() const { return (owns & json::kPackedNumbers) != 0; }
 };
 
 struct CMyJsonMember {
@@ -202,6 +209,11 @@ bool TakeDestroyedInArena(const void* handle) noexcept;
 inline void FreeHandle(void* block) noexcept {
   if (!TakeDestroyedInArena(block)) ::operator delete(block);
 }
+// The item list of an array value, whose packed numbers (if any) become
+// values in its arena first; a list of values stays as it is. Throws
+// std::bad_alloc, leaving the numbers packed.
+CMyJsonValue* const* Items(const CMyJsonValue* array);
+
 // New values of one kind, in `arena` or (null) on the heap.
 CMyJsonValue* NewNumber(double number, Arena* arena = nullptr);
 CMyJsonValue* NewBool(bool flag, Arena* arena = nullptr);

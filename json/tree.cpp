@@ -29,6 +29,13 @@ class PendingList {
   // torn down (`skipArena`), those in an arena are left alone.
   void TakeChildren(CMyJsonValueRecord* value, bool skipArena) {
     if (value->kind == kJsonArray) {
+      if (value->Packed()) {
+        // Plain numbers in an arena: nothing to destroy.
+        value->owns = static_cast<unsigned char>(value->owns & ~kPackedNumbers);
+        value->count = 0;
+        value->items = nullptr;
+        return;
+      }
       for (int i = 0; i < value->count; ++i) {
         if (!(skipArena && InArena(value->items[i]))) Add(value->items[i]);
       }
@@ -131,6 +138,25 @@ class Copier {
         dst->count = 0;
         dst->items = nullptr;
         if (src->count == 0) break;
+        if (src->Packed() && arena_ != nullptr) {
+          // Packed numbers stay packed in the copy's arena.
+          const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(src->count);
+          dst->numbers = static_cast<double*>(arena_->Take(bytes));
+          std::memcpy(dst->numbers, src->numbers, bytes);
+          dst->count = src->count;
+          dst->owns = static_cast<unsigned char>(dst->owns | kPackedNumbers);
+          break;
+        }
+        if (src->Packed()) {
+          // On the heap every item is a value of its own.
+          dst->items = NewList<CMyJsonValue*>(src->count);
+          dst->owns = static_cast<unsigned char>(dst->owns | kOwnsItems);
+          for (int i = 0; i < src->count; ++i) {
+            dst->items[i] = NewNumber(src->numbers[i]);
+            dst->count = i + 1;
+          }
+          break;
+        }
         dst->items = NewList<CMyJsonValue*>(src->count);
         if (arena_ == nullptr) dst->owns = static_cast<unsigned char>(dst->owns | kOwnsItems);
         for (int i = 0; i < src->count; ++i) {
