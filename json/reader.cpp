@@ -311,9 +311,16 @@ Reader::EStep Reader::ObjectStart() {
 // The cursor stands on a key's opening quotation mark.
 Reader::EStep Reader::Member() {
   ++p_;
-  members_.push_back(CMyJsonMember{kNoText, nullptr});
+  // The key is read into a local first and the member stored field by
+  // field: a member built on the stack and copied whole is read back with
+  // one wide load that waits for its two narrow stores.
+  const char* key = kNoText;
   const char* end;
-  if (!ReadString(p_, &end, &members_.back().key, arena_, &texts_)) return Fail(kBadKey, p_);
+  const bool keyRead = ReadString(p_, &end, &key, arena_, &texts_);
+  members_.emplace_back();
+  members_.back().key = key;
+  members_.back().value = nullptr;
+  if (!keyRead) return Fail(kBadKey, p_);
   p_ = SkipBlanks(end);
   if (*p_ != ':') return Fail(kNoColon, p_);
   p_ = SkipBlanks(p_ + 1);
@@ -419,7 +426,6 @@ void Reader::MoveMembers(CMyJsonObjRecord* into) {
     std::memcpy(into->members, members_.data() + first, count * sizeof(CMyJsonMember));
   }
   into->count = static_cast<int>(count);
-  into->capacity = 0;
   members_.resize(first);
 }
 

@@ -103,13 +103,12 @@ struct CMyJsonObjExtra {
   ~CMyJsonObjExtra() { delete arena; }
 };
 
-// Invariant: no member's value is null. An owned member list has room for
-// `capacity` members; a list in an arena has exactly `count`.
+// Invariant: no member's value is null. An owned member list (NewMemberList)
+// knows its capacity; a list in an arena has exactly `count`.
 struct CMyJsonObjRecord {
   CMyJsonMember* members = nullptr;
-  int count = 0;
-  int capacity = 0;
   CMyJsonObjExtra* extra = nullptr;
+  int count = 0;
   unsigned char home = json::kHomeHeap;
   unsigned char owns = json::kOwnsMembers | json::kOwnsKeys;
   // True when the object owns an arena: its loaded members lie in it.
@@ -142,6 +141,21 @@ constexpr std::size_t kValueBytes =
 constexpr std::size_t kObjectBytes =
     CMyJsonAccess::RecordOffset<CMyJsonObj, CMyJsonObjRecord>() + sizeof(CMyJsonObjRecord);
 static_assert(kObjectBytes <= Arena::kMaxRecordBytes, "the arena finds itself from a record");
+
+// An owned member list with room for `capacity` members, which it keeps in
+// a slot before the first (so that an object's record, which most loaded
+// objects have in an arena with an exact list, has no field for it).
+// Throws std::bad_alloc.
+CMyJsonMember* NewMemberList(std::size_t capacity);
+// Frees an owned member list (or nothing, for null).
+void FreeMemberList(CMyJsonMember* members) noexcept;
+// The members an object's list has room for: an owned list's capacity, else
+// its count.
+inline std::size_t MemberCapacity(const CMyJsonObjRecord* object) {
+  if ((object->owns & kOwnsMembers) == 0) return static_cast<std::size_t>(object->count);
+  if (object->members == nullptr) return 0;
+  return reinterpret_cast<std::size_t>(object->members[-1].value);
+}
 
 // A heap block for a handle and its record, freed by the class's operator
 // delete (::operator new, out of line).
