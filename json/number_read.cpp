@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "json/scan.h"
+
 namespace TarnwickLib {
 namespace json {
 namespace {
@@ -122,6 +124,56 @@ double NumberTokenValue(const char* begin, const char* end) {
     if (ExactDecimal(start, p, &value)) return value;
   }
   return DecimalValue(start, p);
+}
+
+const char* ReadNumberToken(const char* p, double* value) {
+  const char* const start = p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  const char* const integer = p;
+  // Leading zeros do not count towards the 19 digits a uint64 holds.
+  while (*p == '0') ++p;
+  const char* significant = p;
+  std::uint64_t mantissa = 0;
+  for (; IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+  std::ptrdiff_t digits = p - significant;
+  bool any = p != integer;
+  std::ptrdiff_t decimals = 0;
+  if (*p == '.') {
+    const char* const fraction = ++p;
+    if (mantissa == 0) {
+      while (*p == '0') ++p;
+    }
+    significant = p;
+    while (IsDigit(*p)) ++p;
+    any = any || p != fraction;
+    // Trailing zeros do not change the value; without them more tokens
+    // ("0.500000000000000") meet the bounds of the one division below.
+    const char* last = p;
+    while (last > significant && last[-1] == '0') --last;
+    for (const char* d = significant; d < last; ++d) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*d - '0');
+    }
+    digits += last - significant;
+    decimals = last - fraction;
+  }
+  if (any && EndsToken(*p)) {
+    // With the mantissa at most 2^53 and at most 22 decimals, mantissa and
+    // power of ten are exact doubles, and one division rounds their
+    // quotient correctly, to the double strtod returns.
+    if (digits <= 19 && mantissa <= (1ULL << 53) && decimals <= 22) {
+      double v = static_cast<double>(mantissa);
+      if (decimals != 0) v /= kExactPowers[decimals];
+      *value = negative ? -v : v;
+    } else {
+      *value = DecimalValue(start, p);
+    }
+    return p;
+  }
+  // An exponent, a tail that is not part of the number, or no digits.
+  while (*p != '\0' && !EndsToken(*p)) ++p;
+  if (*p != '\0') *value = NumberTokenValue(start, p);
+  return p;
 }
 
 }  // namespace json
