@@ -59,15 +59,6 @@ const char* const kMessages[] = {
 // Bytes of text quoted after a message, at most.
 constexpr std::size_t kExcerptBytes = 50;
 
-// A number token at p (after blanks). Fails when the text ends inside it;
-// otherwise *end is the byte that ended it.
-bool ReadNumber(const char* p, const char** end, double* value) {
-  p = ReadNumberToken(SkipBlanks(p), value);
-  if (*p == '\0') return false;
-  *end = p;
-  return true;
-}
-
 // Every value, list and text the reader makes lies in the arena of the
 // object it reads into, so whatever a failed read leaves goes with it.
 class Reader {
@@ -112,6 +103,14 @@ class Reader {
   // The string, boolean or number at p_. On failure sets the message and
   // returns false.
   bool ReadScalar(CMyJsonValue** value);
+  // A number token at p (after blanks). Fails when the text ends inside it;
+  // otherwise *end is the byte that ended it.
+  bool ReadNumber(const char* p, const char** end, double* value) const {
+    p = ReadNumberToken(SkipBlanks(p), texts_.TextEnd(), value);
+    if (*p == '\0') return false;
+    *end = p;
+    return true;
+  }
   // Moves the members of the innermost object from the stack into `into`,
   // which has none, as a list in the arena of exactly their number.
   void MoveMembers(CMyJsonObjRecord* into);
