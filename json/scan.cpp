@@ -80,7 +80,11 @@ const char* TextCache::Get(const char* text, std::size_t length, Arena* arena) {
   }
   slot.text = arena->CopyText(text, length);
   slot.length = length;
-  slot.words = w;
+  // Word by word: the words, kept in registers, stored whole would be
+  // spilled and read back with one wide load that waits for narrow stores.
+  slot.words.a = w.a;
+  slot.words.b = w.b;
+  slot.words.c = w.c;
   return slot.text;
 }
 
