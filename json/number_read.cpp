@@ -106,7 +106,11 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 // The digits at p, up to textEnd or the first other byte, appended to
 // *mantissa (which wraps past 19 digits; the caller counts them); returns
 // the byte after them. Eight bytes at a time while eight lie before textEnd.
-const char* ReadDigits(const char* p, const char* textEnd, std::uint64_t* mantissa) {
+// Kept inline at both calls: the call costs about as much as eight digits.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline const char* ReadDigits(const char* p, const char* textEnd, std::uint64_t* mantissa) {
   static const std::uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
                                           100000, 1000000, 10000000, 100000000};
   std::uint64_t m = *mantissa;
