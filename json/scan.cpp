@@ -67,6 +67,28 @@ TextCache::Words TextCache::WordsOf(const char* text, std::size_t length) {
   return Words{byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16, 0, 0};
 }
 
+// A NUL-terminated arena copy of the text of `length` bytes (1 to kMaxBytes)
+// whose words are w: the words stored where they were loaded rebuild its
+// bytes, without a call to copy so few.
+char* TextCache::CopyOf(const Words& w, std::size_t length, Arena* arena) {
+  char* copy = arena->TakeText(length + 1);
+  if (length >= 8) {
+    std::memcpy(copy, &w.a, 8);
+    if (length > 16) std::memcpy(copy + 8, &w.b, 8);
+    std::memcpy(copy + length - 8, &w.c, 8);
+  } else if (length >= 4) {
+    const std::uint32_t a = static_cast<std::uint32_t>(w.a), c = static_cast<std::uint32_t>(w.c);
+    std::memcpy(copy, &a, 4);
+    std::memcpy(copy + length - 4, &c, 4);
+  } else {
+    copy[0] = static_cast<char>(w.a);
+    copy[length / 2] = static_cast<char>(w.a >> 8);
+    copy[length - 1] = static_cast<char>(w.a >> 16);
+  }
+  copy[length] = '\0';
+  return copy;
+}
+
 const char* TextCache::Get(const char* text, std::size_t length, Arena* arena) {
   if (length > kMaxBytes) return arena->CopyText(text, length);
   const Words w = WordsOf(text, length);
@@ -78,7 +100,7 @@ const char* TextCache::Get(const char* text, std::size_t length, Arena* arena) {
   if (slot.length == length && slot.words.a == w.a && slot.words.b == w.b && slot.words.c == w.c) {
     return slot.text;
   }
-  slot.text = arena->CopyText(text, length);
+  slot.text = CopyOf(w, length, arena);
   slot.length = length;
   // Word by word: the words, kept in registers, stored whole would be
   // spilled and read back with one wide load that waits for narrow stores.

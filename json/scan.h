@@ -57,6 +57,7 @@ class TextCache {
     std::uint64_t a, b, c;
   };
   static Words WordsOf(const char* text, std::size_t length);
+  static char* CopyOf(const Words& w, std::size_t length, Arena* arena);
   struct Slot {
     const char* text;
     std::size_t length;
