@@ -222,8 +222,18 @@ class Writer {
   // Returns false when the next item is a container.
   bool ScalarRun() {
     Open& top = open_.back();
-    CMyJsonValue* const* items = top.array->items;
     const int count = top.array->count;
+    if (top.array->Packed()) {
+      const double* numbers = top.array->numbers;
+      for (int i = top.next; i < count; ++i) {
+        Number(numbers[i]);
+        if (i != count - 1) out_ += ',';
+      }
+      const bool wrote = top.next != count;
+      top.next = count;
+      return wrote;
+    }
+    CMyJsonValue* const* items = top.array->items;
     int i = top.next;
     for (; i < count; ++i) {
 #if defined(__GNUC__)
@@ -276,7 +286,9 @@ class Writer {
       out_ += '}';
     } else {
       int n = o.Count();
-      if (formatted_ && n > 0 && IsContainer(o.Item(n - 1))) Tabs(o.depth);
+      if (formatted_ && n > 0 && !o.array->Packed() && IsContainer(o.Item(n - 1))) {
+        Tabs(o.depth);
+      }
       out_ += ']';
     }
   }
@@ -287,8 +299,7 @@ class Writer {
         String(v->text);
         break;
       case kJsonNumber:
-        out_.Advance(static_cast<std::size_t>(
-            FormatNumber(v->number, out_.Reserve(static_cast<std::size_t>(kNumberTextSize)))));
+        Number(v->number);
         break;
       case kJsonBool:
         out_ += v->flag ? "true" : "false";
@@ -296,6 +307,11 @@ class Writer {
       default:  // an empty value is written as nothing
         break;
     }
+  }
+
+  void Number(double number) {
+    out_.Advance(static_cast<std::size_t>(
+        FormatNumber(number, out_.Reserve(static_cast<std::size_t>(kNumberTextSize)))));
   }
 
   void String(const char* p) {
