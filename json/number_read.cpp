@@ -110,7 +110,8 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline const char* ReadDigits(const char* p, const char* textEnd, std::uint64_t* mantissa) {
+inline const char*
+ReadDigits(const char* p, const char* textEnd, std::uint64_t* mantissa) {
   static const std::uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
                                           100000, 1000000, 10000000, 100000000};
   std::uint64_t m = *mantissa;
