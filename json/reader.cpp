@@ -64,7 +64,10 @@ constexpr std::size_t kExcerptBytes = 50;
 class Reader {
  public:
   Reader(const char* text, Arena* arena)
-      : p_(text), arena_(arena), texts_(text + std::strlen(text)) {}
+      : p_(text),
+        arena_(arena),
+        texts_(text + std::strlen(text)),
+        guesses_(new Guess[kGuessDepths * kGuessMembers]()) {}
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -123,6 +126,24 @@ class Reader {
   // The innermost array's waiting numbers become values on items_, and it
   // stops packing.
   void Unpack();
+  // The key whose text begins at p (after its opening quotation mark) into
+  // *key, and the byte after its closing quotation mark into *end; false
+  // when the text ends first.
+  bool ReadKey(const char* p, const char** end, const char** key);
+
+  // The key last read at each place (member index) of the objects at each
+  // depth: objects side by side mostly repeat their keys in order, so a
+  // key read at the same place before is first compared with the text,
+  // which costs no scan for the end and no look-up in the short-text table.
+  // Only keys whose text is their bytes are kept (no backslash, no byte of
+  // 0x80 and above, at most kGuessBytes).
+  struct Guess {
+    const char* key;  // null: none
+    std::size_t length;
+  };
+  static constexpr std::size_t kGuessMembers = 16;
+  static constexpr std::size_t kGuessDepths = 64;  // depths beyond share, modulo
+  static constexpr std::size_t kGuessBytes = 32;
 
   const char* p_;
   Arena* arena_;
@@ -137,7 +158,66 @@ class Reader {
   std::vector<double> numbers_;
   CHCString message_;
   TextCache texts_;
+  std::unique_ptr<Guess[]> guesses_;
 };
+
+namespace {
+
+// Whether the `length` bytes at a and b are equal: words of 8 bytes, then
+// single bytes, so that nothing past either is read.
+bool SameBytes(const char* a, const char* b, std::size_t length) {
+  for (; length >= 8; a += 8, b += 8, length -= 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; length > 0; ++a, ++b, --length) {
+    if (*a != *b) return false;
+  }
+  return true;
+}
+
+// Whether the `length` bytes of a key's text hold no backslash and no byte
+// of 0x80 and above, so that its stored key is those bytes.
+bool PlainKey(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\\' || c >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Reader::ReadKey(const char* p, const char** end, const char** key) {
+  const std::size_t place = members_.size() - open_.back().first;
+  Guess* guess = nullptr;
+  if (place < kGuessMembers) {
+    guess = &guesses_[(open_.size() % kGuessDepths) * kGuessMembers + place];
+    const std::size_t length = guess->length;
+    // The guessed bytes and then a closing quotation mark: a key of plain
+    // bytes ends at the first quotation mark, so this is the whole key.
+    if (guess->key != nullptr && static_cast<std::size_t>(texts_.TextEnd() - p) > length &&
+        p[length] == '"' && SameBytes(p, guess->key, length)) {
+      *key = guess->key;
+      *end = p + length + 1;
+      return true;
+    }
+  }
+  if (!ReadString(p, end, key, arena_, &texts_)) return false;
+  if (guess != nullptr) {
+    const std::size_t length = static_cast<std::size_t>(*end - p) - 1;
+    if (length <= kGuessBytes && PlainKey(p, length)) {
+      guess->key = *key;
+      guess->length = length;
+    } else {
+      guess->key = nullptr;
+    }
+  }
+  return true;
+}
 
 bool Reader::Read(CMyJsonObj* root) {
   p_ = SkipBlanks(p_);
@@ -205,7 +285,7 @@ Reader::EStep Reader::Member() {
   // one wide load that waits for its two narrow stores.
   const char* key = kNoText;
   const char* end;
-  const bool keyRead = ReadString(p_, &end, &key, arena_, &texts_);
+  const bool keyRead = ReadKey(p_, &end, &key);
   members_.emplace_back();
   members_.back().key = key;
   members_.back().value = nullptr;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tarnwick/json.h"
 
@@ -182,6 +183,54 @@ TEST(JsonReader, GbkTrailByteIsNotAnEscape) {
       }
     }
   }
+}
+
+// Keys at the same place of neighbouring objects: each object's keys are
+// read as they stand, whatever the keys before them at that place were
+// (longer, shorter, one a prefix of the other, escaped, double-byte, empty).
+TEST(JsonReader, KeysOfNeighbouringObjects) {
+  struct Case {
+    std::vector<std::string> raw;   // a key's text in the source, one object each
+    std::vector<std::string> keys;  // the keys read
+  } cases[] = {
+      {{"ab", "abc", "a", "", "ab", "ab"}, {"ab", "abc", "a", "", "ab", "ab"}},
+      {{"a\\\"b", "a", "a\\\"b", "a\\\"b"}, {"a\"b", "a", "a\"b", "a\"b"}},
+      {{"a\\tb", "a\\tb", "a\tb", "a\\tb"}, {"a\tb", "a\tb", "a\tb", "a\tb"}},
+      {{"\xD5\x5C", "\xD5\x5C", "k", "\xD5\x5C"}, {"\xD5\x5C", "\xD5\x5C", "k", "\xD5\x5C"}},
+      {{"0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdeg",
+        "0123456789abcdef0123456789abcdef0", "0123456789abcdef0123456789abcdef"},
+       {"0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdeg",
+        "0123456789abcdef0123456789abcdef0", "0123456789abcdef0123456789abcdef"}},
+  };
+  for (const Case& c : cases) {
+    // Each key at place 0 and, after it, at place 1 of an inner object.
+    std::string text = "{\"l\":[";
+    for (const std::string& key : c.raw) {
+      text += "{\"" + key + "\":1,\"" + key + "\":{\"" + key + "\":2}},";
+    }
+    text += "]}";
+    CMyJsonObj o;
+    ASSERT_TRUE(o.Load(text.c_str())) << text;
+    CMyJsonValue* list = nullptr;
+    ASSERT_TRUE(o.Value("l", list));
+    ASSERT_EQ(list->ValueArrLength(), static_cast<int>(c.keys.size()));
+    for (int i = 0; i < list->ValueArrLength(); ++i) {
+      CMyJsonObj* item = list->ValueArrItem(i)->ValueObj();
+      ASSERT_EQ(item->ValueCount(), 2) << text;
+      CHCString key;
+      CMyJsonValue* value = nullptr;
+      for (int m = 0; m < 2; ++m) {
+        item->Item(m, key, value);
+        EXPECT_EQ(std::string(static_cast<const char*>(key)), c.keys[i]) << text;
+      }
+      value->ValueObj()->Item(0, key, value);
+      EXPECT_EQ(std::string(static_cast<const char*>(key)), c.keys[i]) << text;
+    }
+  }
+  // A text that ends inside a key which the key before it would match.
+  CMyJsonObj cut;
+  EXPECT_FALSE(cut.Load("{\"l\":[{\"ab\":1},{\"ab"));
+  EXPECT_EQ(Message(cut), "Invalid key: ab");
 }
 
 // Without such pairs, and in UTF-8, a backslash is an escape as always.
