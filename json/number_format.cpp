@@ -8,7 +8,6 @@ namespace json {
 namespace {
 
 constexpr std::uint64_t kScale = 1000000000000000ULL;  // 10^15: one unit of the 15th place
-constexpr int kDecimals = 15;
 
 // An unsigned 128-bit integer, enough for a 53-bit fraction times 10^15.
 struct U128 {
@@ -46,6 +45,14 @@ std::uint64_t RoundDecimals(std::uint64_t fraction, int shift) {
   // unit, so it rounds to 0.
   if (shift >= 104) return 0;
   U128 p = Multiply(fraction, kScale);
+  if (shift < 64) {
+    // rest < 2^shift and half = 2^(shift-1): rest + half - 1 + the quotient's
+    // parity reaches 2^shift exactly when the quotient is to go up, and does
+    // not overflow.
+    const std::uint64_t quotient = (p.hi << (64 - shift)) | (p.lo >> shift);
+    const std::uint64_t rest = p.lo & ((1ULL << shift) - 1);
+    return quotient + ((rest + (1ULL << (shift - 1)) - 1 + (quotient & 1)) >> shift);
+  }
   std::uint64_t quotient;
   U128 rest;
   U128 half;
@@ -71,51 +78,87 @@ std::uint64_t RoundDecimals(std::uint64_t fraction, int shift) {
   return quotient;
 }
 
-// "00" "01" ... "99": two digits per division.
-const char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the `count` low decimal digits of n, zero-padded, ending at end.
-void WriteDigitsBackward(std::uint64_t n, int count, char* end) {
-  while (count >= 2) {
-    const unsigned pair = static_cast<unsigned>(n % 100);
-    n /= 100;
-    end -= 2;
-    end[0] = kDigitPairs[2 * pair];
-    end[1] = kDigitPairs[2 * pair + 1];
-    count -= 2;
-  }
-  if (count != 0) *--end = static_cast<char>('0' + n % 10);
+// Eight decimal digits in one 64-bit word: the digit values 0-9 of n
+// (n < 10^8), zero-padded, the first digit in the lowest byte. The number is
+// split into two halves of four digits, each half into two pairs, each pair
+// into two digits, every lane at once; each quotient is a multiplication and
+// a shift that is exact for the lane's range (x * 5243 >> 19 is x / 100 for
+// x < 43699, x * 103 >> 10 is x / 10 for x < 179), and no lane's product
+// reaches the next lane.
+std::uint64_t DigitLanes(std::uint32_t n) {
+  std::uint64_t x = (n / 10000u) | (static_cast<std::uint64_t>(n % 10000u) << 32);
+  const std::uint64_t hundreds = ((x * 5243u) >> 19) & 0x0000007F0000007FULL;
+  x = hundreds | ((x - hundreds * 100u) << 16);
+  const std::uint64_t tens = ((x * 103u) >> 10) & 0x000F000F000F000FULL;
+  return tens | ((x - tens * 10u) << 8);
 }
 
-// As WriteDigitsBackward, for a number below 2^32: 32-bit divisions.
-void WriteDigitsBackward32(std::uint32_t n, int count, char* end) {
-  while (count >= 2) {
-    const std::uint32_t pair = n % 100;
-    n /= 100;
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * pair, 2);
-    count -= 2;
-  }
-  if (count != 0) *--end = static_cast<char>('0' + n % 10);
+constexpr std::uint64_t kZeroDigits = 0x3030303030303030ULL;  // eight '0'
+
+// Stores the eight bytes of x at p, the lowest byte first.
+void Store8(char* p, std::uint64_t x) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || defined(_MSC_VER)
+  std::memcpy(p, &x, 8);
+#else
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(x >> (8 * i));
+#endif
 }
 
-// The 15 decimal places (below 10^15) in two halves of 7 and 8 digits, whose
-// divisions do not wait on each other.
-void WriteDecimals(std::uint64_t decimals, char* end) {
-  const std::uint32_t high = static_cast<std::uint32_t>(decimals / 100000000u);
-  const std::uint32_t low = static_cast<std::uint32_t>(decimals % 100000000u);
-  WriteDigitsBackward32(low, 8, end);
-  WriteDigitsBackward32(high, 7, end - 8);
+// The zero bytes at the low and at the high end of x, for x != 0.
+int LowZeroBytes(std::uint64_t x) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(x) >> 3;
+#else
+  int n = 0;
+  for (; (x & 0xFF) == 0; x >>= 8) ++n;
+  return n;
+#endif
+}
+int HighZeroBytes(std::uint64_t x) {
+#if defined(__GNUC__)
+  return __builtin_clzll(x) >> 3;
+#else
+  int n = 0;
+  for (; (x >> 56) == 0; x <<= 8) ++n;
+  return n;
+#endif
 }
 
+// The digits of n < 10^8 without leading zeros ("0" for 0). Stores 8 bytes.
+char* WriteU32Short(std::uint32_t n, char* out) {
+  const std::uint64_t lanes = DigitLanes(n);
+  const int skip = n == 0 ? 7 : LowZeroBytes(lanes);
+  Store8(out, (lanes + kZeroDigits) >> (8 * skip));
+  return out + 8 - skip;
+}
+
+// The digits of n without leading zeros. Stores up to 8 bytes past them.
 char* WriteU64(std::uint64_t n, char* out) {
-  int count = 1;
-  for (std::uint64_t rest = n / 10; rest != 0; rest /= 10) ++count;
-  WriteDigitsBackward(n, count, out + count);
-  return out + count;
+  constexpr std::uint64_t k8 = 100000000u;
+  if (n < k8) return WriteU32Short(static_cast<std::uint32_t>(n), out);
+  if (n >= k8 * k8) {  // 17 to 20 digits
+    out = WriteU32Short(static_cast<std::uint32_t>(n / (k8 * k8)), out);
+    n %= k8 * k8;
+    Store8(out, DigitLanes(static_cast<std::uint32_t>(n / k8)) + kZeroDigits);
+    out += 8;
+  } else {
+    out = WriteU32Short(static_cast<std::uint32_t>(n / k8), out);
+  }
+  Store8(out, DigitLanes(static_cast<std::uint32_t>(n % k8)) + kZeroDigits);
+  return out + 8;
+}
+
+// '.' and the 15 decimal places of 0 < decimals < 10^15, without trailing
+// zeros. Stores 16 bytes.
+char* WriteDecimals(std::uint64_t decimals, char* out) {
+  const std::uint32_t high = static_cast<std::uint32_t>(decimals / 100000000u);  // 7 digits
+  const std::uint32_t low = static_cast<std::uint32_t>(decimals % 100000000u);
+  const std::uint64_t highLanes = DigitLanes(high);  // its first lane is 0: the point's place
+  Store8(out, highLanes + (kZeroDigits - '0' + '.'));
+  if (low == 0) return out + 8 - HighZeroBytes(highLanes);
+  const std::uint64_t lowLanes = DigitLanes(low);
+  Store8(out + 8, lowLanes + kZeroDigits);
+  return out + 16 - HighZeroBytes(lowLanes);
 }
 
 // The decimal digits of mantissa * 2^exponent (an integer up to 2^1024), in
@@ -144,11 +187,8 @@ char* WriteBigInteger(std::uint64_t mantissa, int exponent, char* out) {
   }
   out = WriteU64(limbs[count - 1], out);
   for (int i = count - 2; i >= 0; --i) {
-    std::uint32_t limb = limbs[i];
-    for (int d = 8; d >= 0; --d) {
-      out[d] = static_cast<char>('0' + limb % 10);
-      limb /= 10;
-    }
+    *out = static_cast<char>('0' + limbs[i] / 100000000u);
+    Store8(out + 1, DigitLanes(limbs[i] % 100000000u) + kZeroDigits);
     out += 9;
   }
   return out;
@@ -184,19 +224,18 @@ int FormatNumber(double value, char* out) {
     int shift = -exponent;
     std::uint64_t whole = shift >= 64 ? 0 : mantissa >> shift;
     std::uint64_t part = shift >= 64 ? mantissa : mantissa & ((1ULL << shift) - 1);
-    decimals = RoundDecimals(part, shift);
+    decimals = part == 0 ? 0 : RoundDecimals(part, shift);
     if (decimals == kScale) {  // rounding carried into the units
       ++whole;
       decimals = 0;
     }
-    p = WriteU64(whole, p);
+    if (whole < 10) {
+      *p++ = static_cast<char>('0' + whole);
+    } else {
+      p = WriteU64(whole, p);
+    }
   }
-  if (decimals != 0) {
-    *p++ = '.';
-    WriteDecimals(decimals, p + kDecimals);
-    p += kDecimals;
-    while (p[-1] == '0') --p;
-  }
+  if (decimals != 0) p = WriteDecimals(decimals, p);
   return static_cast<int>(p - out);
 }
 

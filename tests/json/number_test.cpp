@@ -108,6 +108,32 @@ TEST(JsonNumber, IntegersHalvesAndThirds) {
   ExpectAllMatch(values);
 }
 
+// The digits are written in groups of eight: values at the edges of the
+// groups, of the integer part's lengths and of the decimals' two halves.
+TEST(JsonNumber, DigitGroupEdges) {
+  std::vector<double> values;
+  for (int k = 0; k <= 22; ++k) {
+    const double p = std::pow(10.0, k);
+    for (double v :
+         {p, p - 1, p + 1, p - 0.5, p + 0.25, std::nextafter(p, 0.0), std::nextafter(p, 1e300)}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+    const double place = std::pow(10.0, -k);  // one unit of the k-th decimal
+    for (double v : {place, 1 + place, 9 * place, 0.12345678 + place, 0.1234567 + place}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  values.push_back(9007199254740992.0);         // 2^53
+  values.push_back(9007199254740994.0);         // 2^53 + 2
+  values.push_back(std::ldexp(1.0, 53) - 0.5);  // the last half below 2^53
+  values.push_back(18446744073709549568.0);     // the largest double below 2^64
+  values.push_back(0.000000015);                // a lone digit in the second half
+  values.push_back(0.1000000000000005);         // the 16th place a 5
+  ExpectAllMatch(values);
+}
+
 TEST(JsonNumber, TinyMagnitudesAndSubnormals) {
   std::vector<double> values;
   for (int e = -1074; e < 0; ++e) {
