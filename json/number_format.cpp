@@ -31,51 +31,29 @@ U128 Multiply(std::uint64_t a, std::uint64_t b) {
 #endif
 }
 
-// -1, 0 or 1 as a < b, a == b, a > b.
-int CompareU128(U128 a, U128 b) {
-  if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
-  if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
-  return 0;
+// round(p / 2^shift), ties to even, for 0 < shift < 64 and p < 2^(64+shift).
+// rest < 2^shift and half = 2^(shift-1): rest + half - 1 + the quotient's
+// parity reaches 2^shift exactly when the quotient is to go up, and does
+// not overflow.
+std::uint64_t RoundShift(U128 p, int shift) {
+  const std::uint64_t quotient = (p.hi << (64 - shift)) | (p.lo >> shift);
+  const std::uint64_t rest = p.lo & ((1ULL << shift) - 1);
+  return quotient + ((rest + (1ULL << (shift - 1)) - 1 + (quotient & 1)) >> shift);
 }
 
-// round(fraction * 10^15 / 2^shift), ties to even, for fraction < 2^shift and
-// fraction < 2^53. The result lies in 0 to 10^15.
-std::uint64_t RoundDecimals(std::uint64_t fraction, int shift) {
-  // The product is below 2^103; from a shift of 104 on it is below half a
-  // unit, so it rounds to 0.
-  if (shift >= 104) return 0;
-  U128 p = Multiply(fraction, kScale);
-  if (shift < 64) {
-    // rest < 2^shift and half = 2^(shift-1): rest + half - 1 + the quotient's
-    // parity reaches 2^shift exactly when the quotient is to go up, and does
-    // not overflow.
-    const std::uint64_t quotient = (p.hi << (64 - shift)) | (p.lo >> shift);
-    const std::uint64_t rest = p.lo & ((1ULL << shift) - 1);
-    return quotient + ((rest + (1ULL << (shift - 1)) - 1 + (quotient & 1)) >> shift);
+// The same for 64 <= shift < 128 and p < 2^(64+shift).
+std::uint64_t RoundShiftWide(U128 p, int shift) {
+  if (shift == 64) {
+    const std::uint64_t half = 1ULL << 63;
+    return p.hi + (p.lo > half || (p.lo == half && (p.hi & 1) != 0));
   }
-  std::uint64_t quotient;
-  U128 rest;
-  U128 half;
-  if (shift >= 64) {
-    int s = shift - 64;
-    quotient = s == 0 ? p.hi : p.hi >> s;
-    rest.hi = s == 0 ? 0 : p.hi & ((1ULL << s) - 1);
-    rest.lo = p.lo;
-  } else {
-    quotient = (p.hi << (64 - shift)) | (p.lo >> shift);
-    rest.hi = 0;
-    rest.lo = p.lo & ((1ULL << shift) - 1);
-  }
-  if (shift - 1 >= 64) {
-    half.hi = 1ULL << (shift - 1 - 64);
-    half.lo = 0;
-  } else {
-    half.hi = 0;
-    half.lo = 1ULL << (shift - 1);
-  }
-  int c = CompareU128(rest, half);
-  if (c > 0 || (c == 0 && (quotient & 1) != 0)) ++quotient;
-  return quotient;
+  const int s = shift - 64;
+  const std::uint64_t quotient = p.hi >> s;
+  const std::uint64_t restHigh = p.hi & ((1ULL << s) - 1);  // the rest is restHigh:p.lo
+  const std::uint64_t halfHigh = 1ULL << (s - 1);           // half is halfHigh:0
+  const bool up =
+      restHigh > halfHigh || (restHigh == halfHigh && (p.lo != 0 || (quotient & 1) != 0));
+  return quotient + up;
 }
 
 // Eight decimal digits in one 64-bit word: the digit values 0-9 of n
@@ -161,9 +139,17 @@ char* WriteDecimals(std::uint64_t decimals, char* out) {
   return out + 16 - HighZeroBytes(lowLanes);
 }
 
+// Magnitudes outside 2^-11 to 2^64 are rare in geometry: their paths stay
+// out of line, so that the common one keeps a small frame.
+#if defined(__GNUC__)
+#define TARNWICK_NUMBER_COLD __attribute__((noinline, cold))
+#else
+#define TARNWICK_NUMBER_COLD
+#endif
+
 // The decimal digits of mantissa * 2^exponent (an integer up to 2^1024), in
 // limbs of nine digits, least significant first.
-char* WriteBigInteger(std::uint64_t mantissa, int exponent, char* out) {
+TARNWICK_NUMBER_COLD char* WriteBigInteger(std::uint64_t mantissa, int exponent, char* out) {
   constexpr std::uint32_t kLimb = 1000000000u;
   std::uint32_t limbs[40];
   int count = 0;
@@ -194,46 +180,52 @@ char* WriteBigInteger(std::uint64_t mantissa, int exponent, char* out) {
   return out;
 }
 
+// The text of mantissa * 2^-shift for shift >= 64 (below 2^-11): "0" and
+// the decimals. The product with 10^15 is below 2^103, so from a shift of
+// 104 on it is below half a unit and rounds to 0; it never rounds up to a
+// whole unit.
+TARNWICK_NUMBER_COLD char* WriteTiny(std::uint64_t mantissa, int shift, char* out) {
+  const std::uint64_t decimals =
+      shift >= 104 ? 0 : RoundShiftWide(Multiply(mantissa, kScale), shift);
+  *out++ = '0';
+  return decimals == 0 ? out : WriteDecimals(decimals, out);
+}
+
 }  // namespace
 
 int FormatNumber(double value, char* out) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  bool negative = (bits >> 63) != 0;
-  int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  std::uint64_t fraction = bits & ((1ULL << 52) - 1);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((1ULL << 52) - 1);
   char* p = out;
-  if (negative) *p++ = '-';
+  if ((bits >> 63) != 0) *p++ = '-';
   if (biased == 0x7FF) {
-    const char* word = fraction == 0 ? "inf" : "nan";
-    std::memcpy(p, word, 3);
+    std::memcpy(p, fraction == 0 ? "inf" : "nan", 3);
     return static_cast<int>(p + 3 - out);
   }
   // value = mantissa * 2^exponent
-  std::uint64_t mantissa = biased == 0 ? fraction : fraction | (1ULL << 52);
-  int exponent = biased == 0 ? -1074 : biased - 1075;
-
-  std::uint64_t decimals = 0;  // the 15 decimal places as an integer
+  const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (1ULL << 52);
+  const int exponent = biased == 0 ? -1074 : biased - 1075;
   if (exponent >= 0) {
-    if (exponent <= 11) {
-      p = WriteU64(mantissa << exponent, p);  // below 2^64
-    } else {
-      p = WriteBigInteger(mantissa, exponent, p);
-    }
+    p = exponent <= 11 ? WriteU64(mantissa << exponent, p)  // below 2^64
+                       : WriteBigInteger(mantissa, exponent, p);
+    return static_cast<int>(p - out);
+  }
+  const int shift = -exponent;
+  if (shift >= 64) return static_cast<int>(WriteTiny(mantissa, shift, p) - out);
+  std::uint64_t whole = mantissa >> shift;
+  const std::uint64_t part = mantissa & ((1ULL << shift) - 1);
+  // The 15 decimal places as an integer; the product is below 2^(shift+50).
+  std::uint64_t decimals = part == 0 ? 0 : RoundShift(Multiply(part, kScale), shift);
+  if (decimals == kScale) {  // rounding carried into the units
+    ++whole;
+    decimals = 0;
+  }
+  if (whole < 10) {
+    *p++ = static_cast<char>('0' + whole);
   } else {
-    int shift = -exponent;
-    std::uint64_t whole = shift >= 64 ? 0 : mantissa >> shift;
-    std::uint64_t part = shift >= 64 ? mantissa : mantissa & ((1ULL << shift) - 1);
-    decimals = part == 0 ? 0 : RoundDecimals(part, shift);
-    if (decimals == kScale) {  // rounding carried into the units
-      ++whole;
-      decimals = 0;
-    }
-    if (whole < 10) {
-      *p++ = static_cast<char>('0' + whole);
-    } else {
-      p = WriteU64(whole, p);
-    }
+    p = WriteU64(whole, p);
   }
   if (decimals != 0) p = WriteDecimals(decimals, p);
   return static_cast<int>(p - out);

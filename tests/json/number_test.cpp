@@ -125,6 +125,9 @@ TEST(JsonNumber, DigitGroupEdges) {
       values.push_back(-v);
     }
   }
+  // k / 2^16 for odd k is a tie at the 16th decimal; the bits below the
+  // 15th place lie ever lower in the product as k falls.
+  for (int k = 1; k < 64; k += 2) values.push_back(k / 65536.0);
   values.push_back(9007199254740992.0);         // 2^53
   values.push_back(9007199254740994.0);         // 2^53 + 2
   values.push_back(std::ldexp(1.0, 53) - 0.5);  // the last half below 2^53
