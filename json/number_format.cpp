@@ -104,8 +104,16 @@ int HighZeroBytes(std::uint64_t x) {
 
 // The digits of n < 10^8 without leading zeros ("0" for 0). Stores 8 bytes.
 char* WriteU32Short(std::uint32_t n, char* out) {
+  if (n < 10000) {  // as DigitLanes, from the pairs on, in a 32-bit word
+    std::uint32_t x = (n / 100) | ((n % 100) << 16);
+    const std::uint32_t tens = ((x * 103u) >> 10) & 0x000F000Fu;
+    x = tens | ((x - tens * 10u) << 8);
+    const int skip = n == 0 ? 3 : LowZeroBytes(x);
+    Store8(out, (x + 0x30303030u) >> (8 * skip));
+    return out + 4 - skip;
+  }
   const std::uint64_t lanes = DigitLanes(n);
-  const int skip = n == 0 ? 7 : LowZeroBytes(lanes);
+  const int skip = LowZeroBytes(lanes);
   Store8(out, (lanes + kZeroDigits) >> (8 * skip));
   return out + 8 - skip;
 }

@@ -81,6 +81,11 @@ class Output {
     }
   }
   void append(std::size_t n, char c) {
+    if (n <= static_cast<std::size_t>(end_ - pos_) && n <= 16) {  // a formatted line's TABs
+      for (std::size_t i = 0; i < n; ++i) pos_[i] = c;
+      pos_ += n;
+      return;
+    }
     while (n > 0) {
       if (pos_ == end_) NewBlock(n);
       std::size_t part = static_cast<std::size_t>(end_ - pos_);
@@ -130,7 +135,9 @@ class Output {
   }
   void NewBlock(std::size_t atLeast) {
     const std::size_t size = atLeast > kBlockBytes ? atLeast : kBlockBytes;
-    blocks_.reserve(blocks_.size() + 1);
+    // Room for the block's entry first, so that push_back cannot fail
+    // once the block is allocated.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
     char* block = new char[size];
     Close();
     blocks_.push_back(Block{block, 0});
