@@ -61,7 +61,6 @@ void Empty(CMyJsonObj* object) noexcept {
   }
   if ((rec->owns & json::kOwnsMembers) == 0) {
     rec->members = nullptr;
-    rec->capacity = 0;
   }
   rec->owns = static_cast<unsigned char>((rec->owns & ~json::kSharedKeys) | json::kOwnsMembers |
                                          json::kOwnsKeys);
@@ -72,17 +71,15 @@ void Empty(CMyJsonObj* object) noexcept {
 void TakeTree(CMyJsonObj* object, CMyJsonObj* from) noexcept {
   CMyJsonObjRecord* to = Rec(object);
   CMyJsonObjRecord* rec = Rec(from);
-  if ((to->owns & json::kOwnsMembers) != 0) delete[] to->members;
+  if ((to->owns & json::kOwnsMembers) != 0) json::FreeMemberList(to->members);
   to->members = rec->members;
   to->count = rec->count;
-  to->capacity = rec->capacity;
   const unsigned char listBits = json::kOwnsMembers | json::kKeysAreBuffers;
   to->owns = static_cast<unsigned char>((to->owns & ~listBits) | (rec->owns & listBits));
   to->extra->arena = rec->extra != nullptr ? rec->extra->arena : nullptr;
   if (rec->extra != nullptr) rec->extra->arena = nullptr;
   rec->members = nullptr;
   rec->count = 0;
-  rec->capacity = 0;
   rec->owns = static_cast<unsigned char>((rec->owns & ~json::kSharedKeys) | json::kOwnsMembers |
                                          json::kOwnsKeys);
 }

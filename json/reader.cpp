@@ -194,9 +194,15 @@ class Reader {
   // An object or array being read. Its members (from `first` on in
   // members_) or items (from `first` on in items_) stay on those stacks, and
   // the reader's to destroy, until it is complete.
+  // An array stays `packing` while every item read is a number: its
+  // numbers wait on numbers_ (from firstNumber on) and become a packed list
+  // (kPackedNumbers) when it completes; at its first other item they
+  // become values on items_.
   struct Open {
     bool object;
+    bool packing;
     std::size_t first;
+    std::size_t firstNumber;
     const char* startMark;
   };
   enum EStep {
@@ -225,6 +231,9 @@ class Reader {
   // Moves the members of the innermost object from the stack into `into`,
   // which has none, as a list in the arena of exactly their number.
   void MoveMembers(CMyJsonObjRecord* into);
+  // The innermost array's waiting numbers become values on items_, and it
+  // stops packing.
+  void Unpack();
 
   const char* p_;
   Arena* arena_;
@@ -236,6 +245,7 @@ class Reader {
   // value is a container being read waits with a null value.
   std::vector<CMyJsonMember> members_;
   std::vector<CMyJsonValue*> items_;
+  std::vector<double> numbers_;
   CHCString message_;
   TextCache texts_;
 };
@@ -248,7 +258,7 @@ bool Reader::Read(CMyJsonObj* root) {
   }
   ++p_;
   root_ = root;
-  open_.push_back(Open{true, 0, nullptr});
+  open_.push_back(Open{true, false, 0, 0, nullptr});
   EStep step = kObjectStart;
   while (step != kDone && step != kFailed) {
     switch (step) {
@@ -301,9 +311,16 @@ Reader::EStep Reader::ObjectStart() {
 // The cursor stands on a key's opening quotation mark.
 Reader::EStep Reader::Member() {
   ++p_;
-  members_.push_back(CMyJsonMember{kNoText, nullptr});
+  // The key is read into a local first and the member stored field by
+  // field: a member built on the stack and copied whole is read back with
+  // one wide load that waits for its two narrow stores.
+  const char* key = kNoText;
   const char* end;
-  if (!ReadString(p_, &end, &members_.back().key, arena_, &texts_)) return Fail(kBadKey, p_);
+  const bool keyRead = ReadString(p_, &end, &key, arena_, &texts_);
+  members_.emplace_back();
+  members_.back().key = key;
+  members_.back().value = nullptr;
+  if (!keyRead) return Fail(kBadKey, p_);
   p_ = SkipBlanks(end);
   if (*p_ != ':') return Fail(kNoColon, p_);
   p_ = SkipBlanks(p_ + 1);
@@ -349,6 +366,21 @@ Reader::EStep Reader::ArrayStart() {
 
 Reader::EStep Reader::Element() {
   CMyJsonValue* value;
+  if (open_.back().packing) {
+    const char c = *p_;
+    const bool number = c != '"' && c != '{' && c != '[' && c != '}' &&
+                        !(c == 't' && p_[1] == 'r' && p_[2] == 'u' && p_[3] == 'e') &&
+                        !(c == 'f' && p_[1] == 'a' && p_[2] == 'l' && p_[3] == 's' && p_[4] == 'e');
+    if (number) {
+      const char* end;
+      double n;
+      if (!ReadNumber(p_, &end, &n)) return Fail(kBadNumber, p_);
+      p_ = end;
+      numbers_.push_back(n);
+      return kAfterElement;
+    }
+    Unpack();
+  }
   switch (*p_) {
     case '{':
     case '[':
@@ -380,7 +412,8 @@ Reader::EStep Reader::AfterElement() {
 Reader::EStep Reader::Nest(bool object) {
   if (open_.size() >= static_cast<std::size_t>(CMyJsonObj::kMaxDepth)) return Fail(kTooDeep, p_);
   ++p_;
-  open_.push_back(Open{object, object ? members_.size() : items_.size(), nullptr});
+  open_.push_back(
+      Open{object, !object, object ? members_.size() : items_.size(), numbers_.size(), nullptr});
   return object ? kObjectStart : kArrayStart;
 }
 
@@ -393,8 +426,16 @@ void Reader::MoveMembers(CMyJsonObjRecord* into) {
     std::memcpy(into->members, members_.data() + first, count * sizeof(CMyJsonMember));
   }
   into->count = static_cast<int>(count);
-  into->capacity = 0;
   members_.resize(first);
+}
+
+void Reader::Unpack() {
+  Open& top = open_.back();
+  for (std::size_t i = top.firstNumber; i < numbers_.size(); ++i) {
+    items_.push_back(NewNumber(numbers_[i], arena_));
+  }
+  numbers_.resize(top.firstNumber);
+  top.packing = false;
 }
 
 // The innermost container is complete: it becomes a value of its parent.
@@ -409,6 +450,17 @@ Reader::EStep Reader::Complete() {
     CMyJsonObj* object = NewObject(arena_);
     MoveMembers(Rec(object));
     value = NewObjectValue(object, arena_);
+  } else if (done.packing && numbers_.size() > done.firstNumber) {
+    const std::size_t first = done.firstNumber;
+    const std::size_t count = numbers_.size() - first;
+    value = NewValue(arena_);
+    CMyJsonValueRecord* array = Rec(value);
+    array->kind = kJsonArray;
+    array->numbers = static_cast<double*>(arena_->Take(count * sizeof(double)));
+    std::memcpy(array->numbers, numbers_.data() + first, count * sizeof(double));
+    array->count = static_cast<int>(count);
+    array->owns = kPackedNumbers;
+    numbers_.resize(first);
   } else {
     const std::size_t first = done.first;
     const std::size_t count = items_.size() - first;

@@ -25,6 +25,18 @@ void NoteDestroyed(const void* handle, unsigned char home) noexcept {
 
 void* NewBlock(std::size_t bytes) { return ::operator new(bytes); }
 
+CMyJsonMember* NewMemberList(std::size_t capacity) {
+  if (capacity >= SIZE_MAX / sizeof(CMyJsonMember) - 1) throw std::bad_alloc();
+  CMyJsonMember* block = new CMyJsonMember[capacity + 1];
+  block[0].key = nullptr;
+  block[0].value = reinterpret_cast<CMyJsonValue*>(capacity);
+  return block + 1;
+}
+
+void FreeMemberList(CMyJsonMember* members) noexcept {
+  if (members != nullptr) delete[](members - 1);
+}
+
 bool TakeDestroyedInArena(const void* handle) noexcept {
   if (handle == nullptr || t_destroyedInArena != handle) return false;
   t_destroyedInArena = nullptr;
@@ -111,7 +123,7 @@ void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept
 }
 
 void DropRecord(const CMyJsonObj* handle, CMyJsonObjRecord* record) noexcept {
-  if ((record->owns & kOwnsMembers) != 0) delete[] record->members;
+  if ((record->owns & kOwnsMembers) != 0) FreeMemberList(record->members);
   delete record->extra;
   LeaveHome(handle, record);
 }

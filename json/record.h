@@ -53,6 +53,11 @@ enum : unsigned char {
   // shows it and releases nothing.
   kSharedText = 32,
   kSharedKeys = 64,
+  // An array's items are plain numbers (`numbers`) in its arena, with no
+  // value for any of them yet: a loaded or cloned array of numbers alone.
+  // The values are made, all at once and in the same arena, the first time
+  // one of them is asked for (Items).
+  kPackedNumbers = 128,
 };
 constexpr unsigned char kTextIsBuffer = kOwnsText | kSharedText;
 constexpr unsigned char kKeysAreBuffers = kOwnsKeys | kSharedKeys;
@@ -77,10 +82,12 @@ struct CMyJsonValueRecord {
     double number = 0.0;
     CMyJsonObj* object;
     CMyJsonValue** items;
+    double* numbers;  // with kPackedNumbers
   };
   // The object of an object value, else null.
   CMyJsonObj* Object() const { return kind == kJsonObject ? object : nullptr; }
   int ItemCount() const { return kind == kJsonArray ? count : 0; }
+  bool Packed() const { return (owns & json::kPackedNumbers) != 0; }
 };
 
 struct CMyJsonMember {
@@ -96,13 +103,12 @@ struct CMyJsonObjExtra {
   ~CMyJsonObjExtra() { delete arena; }
 };
 
-// Invariant: no member's value is null. An owned member list has room for
-// `capacity` members; a list in an arena has exactly `count`.
+// Invariant: no member's value is null. An owned member list (NewMemberList)
+// knows its capacity; a list in an arena has exactly `count`.
 struct CMyJsonObjRecord {
   CMyJsonMember* members = nullptr;
-  int count = 0;
-  int capacity = 0;
   CMyJsonObjExtra* extra = nullptr;
+  int count = 0;
   unsigned char home = json::kHomeHeap;
   unsigned char owns = json::kOwnsMembers | json::kOwnsKeys;
   // True when the object owns an arena: its loaded members lie in it.
@@ -135,6 +141,21 @@ constexpr std::size_t kValueBytes =
 constexpr std::size_t kObjectBytes =
     CMyJsonAccess::RecordOffset<CMyJsonObj, CMyJsonObjRecord>() + sizeof(CMyJsonObjRecord);
 static_assert(kObjectBytes <= Arena::kMaxRecordBytes, "the arena finds itself from a record");
+
+// An owned member list with room for `capacity` members, which it keeps in
+// a slot before the first (so that an object's record, which most loaded
+// objects have in an arena with an exact list, has no field for it).
+// Throws std::bad_alloc.
+CMyJsonMember* NewMemberList(std::size_t capacity);
+// Frees an owned member list (or nothing, for null).
+void FreeMemberList(CMyJsonMember* members) noexcept;
+// The members an object's list has room for: an owned list's capacity, else
+// its count.
+inline std::size_t MemberCapacity(const CMyJsonObjRecord* object) {
+  if ((object->owns & kOwnsMembers) == 0) return static_cast<std::size_t>(object->count);
+  if (object->members == nullptr) return 0;
+  return reinterpret_cast<std::size_t>(object->members[-1].value);
+}
 
 // A heap block for a handle and its record, freed by the class's operator
 // delete (::operator new, out of line).
@@ -202,6 +223,11 @@ bool TakeDestroyedInArena(const void* handle) noexcept;
 inline void FreeHandle(void* block) noexcept {
   if (!TakeDestroyedInArena(block)) ::operator delete(block);
 }
+// The item list of an array value, whose packed numbers (if any) become
+// values in its arena first; a list of values stays as it is. Throws
+// std::bad_alloc, leaving the numbers packed.
+CMyJsonValue* const* Items(const CMyJsonValue* array);
+
 // New values of one kind, in `arena` or (null) on the heap.
 CMyJsonValue* NewNumber(double number, Arena* arena = nullptr);
 CMyJsonValue* NewBool(bool flag, Arena* arena = nullptr);

@@ -29,6 +29,13 @@ class PendingList {
   // torn down (`skipArena`), those in an arena are left alone.
   void TakeChildren(CMyJsonValueRecord* value, bool skipArena) {
     if (value->kind == kJsonArray) {
+      if (value->Packed()) {
+        // Plain numbers in an arena: nothing to destroy.
+        value->owns = static_cast<unsigned char>(value->owns & ~kPackedNumbers);
+        value->count = 0;
+        value->items = nullptr;
+        return;
+      }
       for (int i = 0; i < value->count; ++i) {
         if (!(skipArena && InArena(value->items[i]))) Add(value->items[i]);
       }
@@ -131,6 +138,25 @@ class Copier {
         dst->count = 0;
         dst->items = nullptr;
         if (src->count == 0) break;
+        if (src->Packed() && arena_ != nullptr) {
+          // Packed numbers stay packed in the copy's arena.
+          const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(src->count);
+          dst->numbers = static_cast<double*>(arena_->Take(bytes));
+          std::memcpy(dst->numbers, src->numbers, bytes);
+          dst->count = src->count;
+          dst->owns = static_cast<unsigned char>(dst->owns | kPackedNumbers);
+          break;
+        }
+        if (src->Packed()) {
+          // On the heap every item is a value of its own.
+          dst->items = NewList<CMyJsonValue*>(src->count);
+          dst->owns = static_cast<unsigned char>(dst->owns | kOwnsItems);
+          for (int i = 0; i < src->count; ++i) {
+            dst->items[i] = NewNumber(src->numbers[i]);
+            dst->count = i + 1;
+          }
+          break;
+        }
         dst->items = NewList<CMyJsonValue*>(src->count);
         if (arena_ == nullptr) dst->owns = static_cast<unsigned char>(dst->owns | kOwnsItems);
         for (int i = 0; i < src->count; ++i) {
@@ -165,12 +191,10 @@ class Copier {
     PromoteKeys(source);
     if (arena_ != nullptr) {
       dst->members = NewList<CMyJsonMember>(src->count);
-      dst->capacity = 0;
       dst->owns =
           static_cast<unsigned char>((dst->owns & ~(kOwnsMembers | kOwnsKeys)) | kSharedKeys);
     } else {
-      dst->members = NewList<CMyJsonMember>(src->count);
-      dst->capacity = src->count;
+      dst->members = NewMemberList(static_cast<std::size_t>(src->count));
       dst->owns = static_cast<unsigned char>((dst->owns & ~kSharedKeys) | kOwnsMembers | kOwnsKeys);
     }
     for (int i = 0; i < src->count; ++i) {
@@ -201,12 +225,12 @@ class Copier {
 void MakeRoom(CMyJsonObj* handle) {
   CMyJsonObjRecord* object = Rec(handle);
   const bool owned = (object->owns & (kOwnsMembers | kOwnsKeys)) == (kOwnsMembers | kOwnsKeys);
-  if (owned && object->count < object->capacity) return;
+  if (owned && static_cast<std::size_t>(object->count) < MemberCapacity(object)) return;
   const int count = object->count;
   const int step = static_cast<int>(core::GrowthStep(static_cast<std::size_t>(count)));
   if (count > INT_MAX - step) throw std::bad_alloc();
   HoldIfInArena(handle);
-  CMyJsonMember* list = new CMyJsonMember[static_cast<std::size_t>(count + step)];
+  CMyJsonMember* list = NewMemberList(static_cast<std::size_t>(count + step));
   const bool ownsKeys = (object->owns & kOwnsKeys) != 0;
   const bool sharedKeys = (object->owns & kSharedKeys) != 0;
   int copied = 0;
@@ -225,12 +249,11 @@ void MakeRoom(CMyJsonObj* handle) {
     if (!ownsKeys) {
       for (int i = 0; i < copied; ++i) ReleaseText(list[i].key);
     }
-    delete[] list;
+    FreeMemberList(list);
     throw;
   }
-  if ((object->owns & kOwnsMembers) != 0) delete[] object->members;
+  if ((object->owns & kOwnsMembers) != 0) FreeMemberList(object->members);
   object->members = list;
-  object->capacity = count + step;
   object->owns =
       static_cast<unsigned char>((object->owns & ~kSharedKeys) | kOwnsMembers | kOwnsKeys);
 }
@@ -270,7 +293,7 @@ void ReleaseHeld(CMyJsonObj* object) noexcept {
   PendingList list;
   list.TakeMembers(rec, true);
   list.DestroyAll();
-  if ((rec->owns & kOwnsMembers) != 0) delete[] rec->members;
+  if ((rec->owns & kOwnsMembers) != 0) FreeMemberList(rec->members);
   rec->members = nullptr;
   delete rec->extra;
   rec->extra = nullptr;

@@ -33,6 +33,19 @@ CMyJsonValue* NewBool(bool flag, Arena* arena) {
   return value;
 }
 
+CMyJsonValue* const* Items(const CMyJsonValue* array) {
+  CMyJsonValueRecord* rec = Rec(array);
+  if (!rec->Packed()) return rec->items;
+  // Packed numbers lie only in arenas, and so does their array's value.
+  Arena* arena = Arena::Of(array);
+  const std::size_t count = static_cast<std::size_t>(rec->count);
+  auto** items = static_cast<CMyJsonValue**>(arena->Take(count * sizeof(CMyJsonValue*)));
+  for (std::size_t i = 0; i < count; ++i) items[i] = NewNumber(rec->numbers[i], arena);
+  rec->items = items;
+  rec->owns = static_cast<unsigned char>(rec->owns & ~kPackedNumbers);
+  return items;
+}
+
 CMyJsonValue* NewObjectValue(CMyJsonObj* object, Arena* arena) {
   CMyJsonValue* value;
   try {
@@ -154,7 +167,7 @@ CMyJsonObj* CMyJsonValue::ValueObj() const { return m_pRecord->Object(); }
 
 int CMyJsonValue::ValueArrLength() const { return m_pRecord->ItemCount(); }
 
-CMyJsonValue* CMyJsonValue::ValueArrItem(int index) const { return m_pRecord->items[index]; }
+CMyJsonValue* CMyJsonValue::ValueArrItem(int index) const { return json::Items(this)[index]; }
 
 void CMyJsonValue::ValueArr(CMyJsonValue** /*items*/, int& count) const {
   count = ValueArrLength();

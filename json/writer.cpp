@@ -226,8 +226,18 @@ class Writer {
   // Returns false when the next item is a container.
   bool ScalarRun() {
     Open& top = open_.back();
-    CMyJsonValue* const* items = top.array->items;
     const int count = top.array->count;
+    if (top.array->Packed()) {
+      const double* numbers = top.array->numbers;
+      for (int i = top.next; i < count; ++i) {
+        Number(numbers[i]);
+        if (i != count - 1) out_ += ',';
+      }
+      const bool wrote = top.next != count;
+      top.next = count;
+      return wrote;
+    }
+    CMyJsonValue* const* items = top.array->items;
     int i = top.next;
     for (; i < count; ++i) {
 #if defined(__GNUC__)
@@ -280,7 +290,9 @@ class Writer {
       out_ += '}';
     } else {
       int n = o.Count();
-      if (formatted_ && n > 0 && IsContainer(o.Item(n - 1))) Tabs(o.depth);
+      if (formatted_ && n > 0 && !o.array->Packed() && IsContainer(o.Item(n - 1))) {
+        Tabs(o.depth);
+      }
       out_ += ']';
     }
   }
@@ -290,11 +302,9 @@ class Writer {
       case kJsonString:
         String(v->text);
         break;
-      case kJsonNumber: {
-        char* p = out_.Reserve(static_cast<std::size_t>(kNumberTextSize));
-        out_.Commit(p + FormatNumber(v->number, p));
+      case kJsonNumber:
+        Number(v->number);
         break;
-      }
       case kJsonBool: {
         // "true" or "false", stored as 8 bytes whatever the length.
         char* p = out_.Reserve(8);
@@ -305,6 +315,11 @@ class Writer {
       default:  // an empty value is written as nothing
         break;
     }
+  }
+
+  void Number(double number) {
+    char* p = out_.Reserve(static_cast<std::size_t>(kNumberTextSize));
+    out_.Commit(p + FormatNumber(number, p));
   }
 
   // Keys and strings are mostly short: their first kShortText bytes are

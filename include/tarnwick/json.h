@@ -39,7 +39,7 @@
 //
 // Memory. An object that Load filled, and the object that Clone, copy
 // construction or assignment made, owns one arena: its loaded values and
-// objects (32 and 40 bytes, handle and record together), their lists and
+// objects (32 bytes each, handle and record together), their lists and
 // their texts are cut from chunks of 1 KiB to 64 KiB, and destroying the
 // object (or loading it again) frees the chunks at once, without visiting
 // the values. A value or object the host adds to such a tree, or copies
@@ -52,7 +52,10 @@
 // text gets a string buffer that the tree and its copies share (a loaded
 // object's keys all at once, at its first Item), and ValueStr returns that
 // buffer's characters from then on; what it returned before stays valid as
-// long as the arena.
+// long as the arena. A loaded or cloned array whose items are all numbers
+// holds them as plain numbers (8 bytes each) until ValueArrItem first asks
+// for one of them: then every item of that array becomes a value in the
+// arena at once, at the address it keeps from then on.
 //
 // Failure. Nothing here throws except on allocation failure (std::bad_alloc,
 // as the global operator new reports it). Load reports through its result and

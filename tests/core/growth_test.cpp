@@ -41,7 +41,8 @@ TEST(Growth, StepIsAtLeast8AndAtMost16384) {
 TEST(Growth, JsonObjectsGrowByTheRule) {
   TarnwickLib::CMyJsonObj object;
   const auto capacity = [&] {
-    return static_cast<std::size_t>(TarnwickLib::json::Rec(&object)->capacity);
+    return static_cast<std::size_t>(
+        TarnwickLib::json::MemberCapacity(TarnwickLib::json::Rec(&object)));
   };
   EXPECT_EQ(0u, capacity()) << "no storage before the first member";
   EXPECT_EQ(kCapacities, CapacitiesSeen([&] { object.AddItem("k", 1); }, capacity));

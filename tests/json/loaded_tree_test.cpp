@@ -175,6 +175,90 @@ TEST(JsonLoadedTree, ChangesAllOverALargeTree) {
   delete clone;
 }
 
+// Arrays of numbers alone are held as plain numbers until an item is first
+// asked for. Whether they are, and whether their items were asked for
+// already, must not show: the texts equal those of the same tree made of
+// values of the host's own (copies of the loaded values), before and after
+// every item was asked for, in a clone of either, and lent items keep
+// their addresses.
+TEST(JsonLoadedTree, ArraysOfNumbersReadAndWriteAsValues) {
+  const char* const texts[] = {
+      "{\"a\":[1,2.5,-3]}",
+      "{\"a\":[1,,2],\"b\":[,]}",
+      "{\"a\":[1,2,\"s\",3],\"b\":[true,1],\"c\":[1,false]}",
+      "{\"a\":[[1,2],[3],[]],\"b\":[1,{\"c\":[4]}],\"d\":[[[5]]]}",
+      "{\"a\":[1 2\t3],\"b\":[x,null,1e400,-0.0]}",
+      "{\"a\":{\"b\":[0.000001,123456789.123456789]},\"c\":[1,[2,[3,\"t\"]]]}",
+  };
+  // Asks for every item of every array, depth first.
+  std::function<void(CMyJsonValue*)> touch = [&](CMyJsonValue* v) {
+    if (v->IsObj()) {
+      CMyJsonObj* o = v->ValueObj();
+      for (int i = 0; i < o->ValueCount(); ++i) {
+        CHCString key;
+        CMyJsonValue* item = nullptr;
+        o->Item(i, key, item);
+        touch(item);
+      }
+    }
+    for (int i = 0; i < v->ValueArrLength(); ++i) touch(v->ValueArrItem(i));
+  };
+  for (const char* text : texts) {
+    CMyJsonObj loaded;
+    ASSERT_TRUE(loaded.Load(text)) << text;
+    CMyJsonObj host;
+    for (int i = 0; i < loaded.ValueCount(); ++i) {
+      CHCString key;
+      CMyJsonValue* value = nullptr;
+      loaded.Item(i, key, value);
+      host.AddItem(key, new CMyJsonValue(*value));
+    }
+    const std::string compact = Compact(host);
+    const CHCString formatted = host.CreateJson(true);
+    CMyJsonObj* clone = loaded.Clone();
+    EXPECT_EQ(Compact(loaded), compact) << text;
+    EXPECT_TRUE(loaded.CreateJson(true) == formatted) << text;
+    CMyJsonValue* first = At(loaded, "a");
+    touch(first);
+    CMyJsonValue* item = first->ValueArrLength() > 0 ? first->ValueArrItem(0) : nullptr;
+    for (int i = 0; i < loaded.ValueCount(); ++i) {
+      CHCString key;
+      CMyJsonValue* value = nullptr;
+      loaded.Item(i, key, value);
+      touch(value);
+    }
+    if (item != nullptr) {
+      EXPECT_EQ(first->ValueArrItem(0), item) << text;
+    }
+    EXPECT_EQ(Compact(loaded), compact) << text;
+    EXPECT_TRUE(loaded.CreateJson(true) == formatted) << text;
+    CMyJsonObj* touched = loaded.Clone();
+    loaded.Load("{}");
+    EXPECT_EQ(Compact(*clone), compact) << text;
+    EXPECT_EQ(Compact(*touched), compact) << text;
+    delete clone;
+    delete touched;
+  }
+}
+
+// Numbers of a loaded array, once asked for, behave as any loaded value:
+// copied over, copied from, and removed with their member.
+TEST(JsonLoadedTree, ItemsOfAnArrayOfNumbersTakeChanges) {
+  CMyJsonObj o;
+  ASSERT_TRUE(o.Load("{\"m\":[1,2,3,4],\"n\":[5,6]}"));
+  CMyJsonValue* m = At(o, "m");
+  const CMyJsonValue text("t");
+  m->ValueArrItem(1)->CopyFrom(&text);
+  m->ValueArrItem(2)->CopyFrom(At(o, "n"));
+  At(o, "n")->CopyFrom(m->ValueArrItem(0));
+  EXPECT_EQ(m->ValueArrItem(0)->ValueNumber(), 1.0);
+  EXPECT_EQ(Compact(o), "{\"m\":[1,\"t\",[5,6],4],\n\"n\":1}");
+  CMyJsonValue copy(*m);
+  o.DelItem("m");
+  EXPECT_EQ(copy.ValueArrItem(2)->ValueArrItem(1)->ValueNumber(), 6.0);
+  EXPECT_EQ(Compact(o), "{\"n\":1}");
+}
+
 // An error message inside a tree is part of what a clone copies.
 TEST(JsonLoadedTree, CloneCopiesTheMessagesOfInnerObjects) {
   CMyJsonObj o;
