@@ -3,6 +3,15 @@
 #include <cstdint>
 #include <cstring>
 
+// The 15 decimals are made with SSE2 where the compiler targets it, and
+// otherwise (or with TARNWICK_NUMBER_PORTABLE defined) with 64-bit words
+// alone; both give the same bytes.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(TARNWICK_NUMBER_PORTABLE)
+#define TARNWICK_NUMBER_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace TarnwickLib {
 namespace json {
 namespace {
@@ -82,22 +91,13 @@ void Store8(char* p, std::uint64_t x) {
 #endif
 }
 
-// The zero bytes at the low and at the high end of x, for x != 0.
+// The zero bytes at the low end of x, for x != 0.
 int LowZeroBytes(std::uint64_t x) {
 #if defined(__GNUC__)
   return __builtin_ctzll(x) >> 3;
 #else
   int n = 0;
   for (; (x & 0xFF) == 0; x >>= 8) ++n;
-  return n;
-#endif
-}
-int HighZeroBytes(std::uint64_t x) {
-#if defined(__GNUC__)
-  return __builtin_clzll(x) >> 3;
-#else
-  int n = 0;
-  for (; (x >> 56) == 0; x <<= 8) ++n;
   return n;
 #endif
 }
@@ -134,6 +134,48 @@ char* WriteU64(std::uint64_t n, char* out) {
   return out + 8;
 }
 
+#if defined(TARNWICK_NUMBER_SSE2)
+// '.' and the 15 decimal places of 0 < decimals < 10^15, without trailing
+// zeros. Stores 16 bytes. The steps of DigitLanes on both halves at once:
+// each half into two groups of four digits (32-bit lanes), each group into
+// two pairs, each pair into two digits (16-bit lanes, where x * 5243 >> 19
+// is the high half of x * 5243 shifted by 3, and x * 103 >> 10 the high half
+// of x * 6592).
+char* WriteDecimals(std::uint64_t decimals, char* out) {
+  const std::uint32_t high = static_cast<std::uint32_t>(decimals / 100000000u);  // 7 digits
+  const std::uint32_t low = static_cast<std::uint32_t>(decimals % 100000000u);
+  const __m128i halves = _mm_set_epi64x(low, high);
+  const __m128i groupsHigh =  // x / 10^4 = x * 0xD1B71759 >> 45 for x < 10^8
+      _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i groupsLow = _mm_sub_epi32(halves, _mm_mul_epu32(groupsHigh, _mm_set1_epi32(10000)));
+  const __m128i groups =  // four 16-bit lanes in digit order, then zeros
+      _mm_shuffle_epi32(_mm_or_si128(groupsHigh, _mm_slli_epi32(groupsLow, 16)),
+                        _MM_SHUFFLE(3, 1, 2, 0));
+  const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(groups, _mm_set1_epi16(5243)), 3);
+  const __m128i pairs = _mm_unpacklo_epi16(
+      hundreds, _mm_sub_epi16(groups, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(103 << 6));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(ones, 8));  // byte i: digit i
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
+  *out = '.';  // in place of the high half's leading zero
+  const unsigned nonzero =
+      ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_setzero_si128()))) &
+      0xFFFEu;
+  return out + 32 - __builtin_clz(nonzero);  // past the last digit that is not 0
+}
+#else
+// The zero bytes at the high end of x, for x != 0.
+int HighZeroBytes(std::uint64_t x) {
+#if defined(__GNUC__)
+  return __builtin_clzll(x) >> 3;
+#else
+  int n = 0;
+  for (; (x >> 56) == 0; x <<= 8) ++n;
+  return n;
+#endif
+}
+
 // '.' and the 15 decimal places of 0 < decimals < 10^15, without trailing
 // zeros. Stores 16 bytes.
 char* WriteDecimals(std::uint64_t decimals, char* out) {
@@ -146,6 +188,7 @@ char* WriteDecimals(std::uint64_t decimals, char* out) {
   Store8(out + 8, lowLanes + kZeroDigits);
   return out + 16 - HighZeroBytes(lowLanes);
 }
+#endif
 
 // Magnitudes outside 2^-11 to 2^64 are rare in geometry: their paths stay
 // out of line, so that the common one keeps a small frame.

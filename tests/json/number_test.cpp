@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#if defined(TARNWICK_NUMBER_PORTABLE)
+#include "json/number_format.h"
+#else
 #include "tarnwick/json.h"
+#endif
 
 namespace TarnwickLib {
 namespace {
@@ -27,6 +31,13 @@ std::string Reference(double v) {
   return s;
 }
 
+#if defined(TARNWICK_NUMBER_PORTABLE)
+// The formatter's text for v; this build has the formatter compiled in.
+std::string Written(double v) {
+  char out[json::kNumberTextSize];
+  return std::string(out, static_cast<std::size_t>(json::FormatNumber(v, out)));
+}
+#else
 // The text the writer gives for v.
 std::string Written(double v) {
   CMyJsonObj o;
@@ -36,6 +47,7 @@ std::string Written(double v) {
   // {"":NUMBER}
   return text.substr(4, text.size() - 5);
 }
+#endif
 
 double FromBits(std::uint64_t bits) {
   double v;
