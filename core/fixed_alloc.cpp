@@ -4,15 +4,21 @@
 //   [link to previous chunk: sizeof(void*)] [block 0] [block 1] ... [block n-1]
 // A free block holds, in its first sizeof(void*) bytes, the link to the next
 // free block. Blocks are pushed from last to first when a chunk is carved, so
-// a new chunk hands out its blocks in address order.
-#include <atomic>
+// a new chunk hands out its blocks in address order. The scratch pools hand
+// out and take back blocks through the calling thread's cache first
+// (core/thread_cache.h).
 #include <cstring>
 #include <new>
 
+#include "core/thread_cache.h"
 #include "platform/platform.h"
 #include "tarnwick/core.h"
 
 namespace TarnwickLib {
+
+using threadcache::kBatch;
+using threadcache::kCacheBlocks;
+using threadcache::kScratchPools;
 
 namespace {
 inline void* LoadLink(void* at) {
@@ -21,95 +27,6 @@ inline void* LoadLink(void* at) {
   return next;
 }
 inline void StoreLink(void* at, void* link) { std::memcpy(at, &link, sizeof link); }
-
-// Thread caches of the five scratch pools. Every string buffer up to 512
-// characters comes from a scratch pool, so their lock would be taken twice
-// per short string and contended by every thread that makes strings. Each
-// thread therefore keeps up to kCacheBlocks free blocks of each scratch pool
-// of its own: Alloc and Free touch only that cache, and the lock is taken
-// once per kBatch blocks to refill it from the pool's free list or to give
-// blocks back. Within one thread the order is the pool's own: a new chunk's
-// blocks come out in address order, and the block freed last is handed out
-// next. Allocators other than the scratch pools have no cache.
-constexpr int kScratchPools = 5;
-constexpr int kCacheBlocks = 32;
-constexpr int kBatch = 16;
-
-// The scratch pools, registered as each is built; a cache slot belongs to the
-// pool of the same index.
-std::atomic<CHCFixedAlloc*> g_scratch[kScratchPools];
-// Bumped by FreeAll on a scratch pool: a cache filled before holds blocks of
-// freed chunks and is dropped unused.
-std::atomic<unsigned> g_generation[kScratchPools];
-
-struct CacheSlot {
-  void* blocks[kCacheBlocks];  // blocks[count - 1] is handed out next
-  int count;
-  unsigned generation;
-};
-
-struct ThreadCache {
-  CacheSlot slots[kScratchPools];
-};
-
-// The calling thread's cache: null until its first use, then a heap block,
-// and from the exit flush on kClosed, which sends every later call (a static
-// string destroyed after the main thread's flush) to the pool itself. Only a
-// pointer lives in thread-local storage, so it can take the fast access
-// model without costing a library loaded at run time more than 8 bytes.
-ThreadCache* const kClosed = reinterpret_cast<ThreadCache*>(alignof(ThreadCache));
-TARNWICK_FAST_THREAD_LOCAL ThreadCache* t_cache = nullptr;
-
-// Gives a thread's cached blocks back to their pools when the thread ends.
-struct CacheFlush {
-  ~CacheFlush() {
-    ThreadCache* cache = t_cache;
-    t_cache = kClosed;
-    if (cache == nullptr || cache == kClosed) return;
-    for (int i = 0; i < kScratchPools; ++i) {
-      CacheSlot& slot = cache->slots[i];
-      CHCFixedAlloc* pool = g_scratch[i].load(std::memory_order_acquire);
-      if (pool != nullptr && slot.count > 0 &&
-          slot.generation == g_generation[i].load(std::memory_order_acquire)) {
-        for (int k = 0; k < slot.count; ++k) pool->Free(slot.blocks[k]);
-      }
-    }
-    delete cache;
-  }
-};
-thread_local CacheFlush t_flush;
-
-int ScratchIndex(const CHCFixedAlloc* pool) {
-  for (int i = 0; i < kScratchPools; ++i) {
-    if (g_scratch[i].load(std::memory_order_relaxed) == pool) return i;
-  }
-  return -1;
-}
-
-// The calling thread's cache slot for scratch pool `index`, emptied when a
-// FreeAll came in between; null once the thread's exit flush has run, when
-// no cache could be allocated, and always where thread exit cannot flush.
-CacheSlot* Slot(int index) {
-  // Where a thread's exit cannot flush its cache, the blocks it held would
-  // stay out of their pool for good; every thread uses the pool itself.
-  if (!TARNWICK_TLS_USABLE_IN_DESTRUCTORS) return nullptr;
-  ThreadCache* cache = t_cache;
-  if (cache == nullptr) {
-    cache = new (std::nothrow) ThreadCache();
-    if (cache == nullptr) return nullptr;
-    t_cache = cache;
-    static_cast<void>(&t_flush);  // its first use arms its destructor for thread exit
-  } else if (cache == kClosed) {
-    return nullptr;
-  }
-  CacheSlot& slot = cache->slots[index];
-  const unsigned generation = g_generation[index].load(std::memory_order_acquire);
-  if (slot.generation != generation) {
-    slot.count = 0;
-    slot.generation = generation;
-  }
-  return &slot;
-}
 }  // namespace
 
 CHCFixedAlloc::CHCFixedAlloc(unsigned int blockSize, unsigned int blocksPerChunk)
@@ -149,8 +66,8 @@ void* CHCFixedAlloc::Alloc() {
     return block;
   };
 
-  const int index = ScratchIndex(this);
-  CacheSlot* slot = index >= 0 ? Slot(index) : nullptr;
+  const int index = threadcache::ScratchIndex(this);
+  threadcache::CacheSlot* slot = index >= 0 ? threadcache::Slot(index) : nullptr;
   if (slot == nullptr) {
     platform::LockGuard guard(*m_pLock);
     return takeHead();
@@ -171,8 +88,8 @@ void* CHCFixedAlloc::Alloc() {
 
 void CHCFixedAlloc::Free(void* block) {
   if (block == nullptr) return;
-  const int index = ScratchIndex(this);
-  CacheSlot* slot = index >= 0 ? Slot(index) : nullptr;
+  const int index = threadcache::ScratchIndex(this);
+  threadcache::CacheSlot* slot = index >= 0 ? threadcache::Slot(index) : nullptr;
   if (slot != nullptr) {
     if (slot->count == kCacheBlocks) {
       // Full: the kBatch blocks freed longest ago go back to the pool.
@@ -193,8 +110,8 @@ void CHCFixedAlloc::Free(void* block) {
 }
 
 void CHCFixedAlloc::FreeAll() {
-  const int index = ScratchIndex(this);
-  if (index >= 0) g_generation[index].fetch_add(1, std::memory_order_acq_rel);
+  const int index = threadcache::ScratchIndex(this);
+  if (index >= 0) threadcache::DropCachedBlocks(index);
   platform::LockGuard guard(*m_pLock);
   void* chunk = m_pChunks;
   while (chunk != nullptr) {
@@ -221,17 +138,12 @@ namespace {
 constexpr unsigned int kBlocksPerChunk = 64;
 constexpr unsigned int kPoolBlockSizes[kScratchPools] = {80, 144, 272, 528, 1024};
 
-// A scratch pool, registered for the thread caches once it is built.
+// A scratch pool, registered for the thread caches while it exists.
 struct ScratchPool {
   ScratchPool(unsigned int blockSize, int index) : pool(blockSize, kBlocksPerChunk), index(index) {
-    g_scratch[index].store(&pool, std::memory_order_release);
+    threadcache::RegisterPool(index, &pool);
   }
-  // From here on the pool is an allocator like any other; cached blocks of
-  // it are dropped, since its chunks are about to go.
-  ~ScratchPool() {
-    g_scratch[index].store(nullptr, std::memory_order_release);
-    g_generation[index].fetch_add(1, std::memory_order_acq_rel);
-  }
+  ~ScratchPool() { threadcache::UnregisterPool(index); }
   CHCFixedAlloc pool;
   int index;
 };

@@ -20,6 +20,13 @@ namespace json {
 // after white space, or 0 when there is none.
 double NumberTokenValue(const char* begin, const char* end);
 
+// The number token that starts at p, which runs up to the text's NUL at
+// textEnd or the first byte for which EndsToken holds: returns that byte's
+// address and, unless it is the NUL, sets *value to the token's value as
+// NumberTokenValue gives it. The common forms, digits with an optional sign
+// and point, are read in one pass over their bytes.
+const char* ReadNumberToken(const char* p, const char* textEnd, double* value);
+
 }  // namespace json
 }  // namespace TarnwickLib
 

@@ -97,7 +97,7 @@ void* CMyJsonObj::operator new(std::size_t size) { return ::operator new(size); 
 void* CMyJsonObj::operator new(std::size_t size, const std::nothrow_t&) noexcept {
   return ::operator new(size, std::nothrow);
 }
-void CMyJsonObj::operator delete(void* block) noexcept { json::FreeHandle(block); }
+void CMyJsonObj::operator delete(void* block) noexcept { ::operator delete(block); }
 void CMyJsonObj::operator delete(void* block, const std::nothrow_t&) noexcept {
   ::operator delete(block);
 }
@@ -109,14 +109,14 @@ CMyJsonObj::CMyJsonObj(const CMyJsonObj& src) : m_pRecord(new CMyJsonObjRecord) 
     CopyIntoArena(&src, this);
   } catch (...) {
     json::ReleaseMembers(m_pRecord);
-    json::DropRecord(this, m_pRecord);
+    json::DropRecord(m_pRecord);
     throw;
   }
 }
 
 CMyJsonObj::~CMyJsonObj() {
   json::ReleaseMembers(m_pRecord);
-  json::DropRecord(this, m_pRecord);
+  json::DropRecord(m_pRecord);
 }
 
 CMyJsonObj& CMyJsonObj::operator=(const CMyJsonObj& src) {
@@ -200,7 +200,7 @@ void CMyJsonObj::DelItem(const char* key) {
   --m_pRecord->count;
   // A value in an arena gives up what it owns on the heap; its own memory
   // goes with the arena.
-  delete value;
+  json::Destroy(value);
 }
 
 int CMyJsonObj::ValueCount() const { return m_pRecord->count; }

@@ -24,15 +24,14 @@
 // before the first non-blank after its brace).
 #include "json/reader.h"
 
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/mbcs.h"
 #include "core/string_access.h"
 #include "json/number_read.h"
+#include "json/scan.h"
 #include "json/tree.h"
 
 namespace TarnwickLib {
@@ -60,130 +59,12 @@ const char* const kMessages[] = {
 // Bytes of text quoted after a message, at most.
 constexpr std::size_t kExcerptBytes = 50;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-const char* SkipBlanks(const char* p) {
-  while (IsBlank(*p)) ++p;
-  return p;
-}
-
-bool EndsToken(char c) { return c == ',' || c == ']' || c == '}' || IsBlank(c); }
-
-// Length of the character at p, a NUL-terminated text (never past the NUL).
-int CharLength(const char* p) {
-  return static_cast<unsigned char>(*p) < 0x80 ? 1 : mbcs::CharLength(p);
-}
-
-// A number token at p (after blanks). Fails when the text ends inside it;
-// otherwise *end is the byte that ended it.
-bool ReadNumber(const char* p, const char** end, double* value) {
-  p = SkipBlanks(p);
-  const char* begin = p;
-  while (*p != '\0' && !EndsToken(*p)) ++p;
-  if (*p == '\0') return false;
-  *value = NumberTokenValue(begin, p);
-  *end = p;
-  return true;
-}
-
-// The short texts read last, by a hash of their bytes: a scene repeats most
-// of its keys and many of its strings ("bufferView", "VEC3"), and a text
-// found here is shared rather than copied. Nothing in an arena is freed on
-// its own, so sharing needs no count; a text that misses is copied and
-// takes the slot over.
-class TextCache {
- public:
-  TextCache() : slots_(new Slot[kSlots]()) {}
-
-  const char* Get(const char* text, std::size_t length, Arena* arena) {
-    if (length > kMaxBytes) return arena->CopyText(text, length);
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = 0; i < length; ++i) {
-      hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
-    }
-    Slot& slot = slots_[(hash ^ (hash >> 13)) & (kSlots - 1)];
-    if (slot.length == length && slot.text != nullptr && SameBytes(slot.text, text, length)) {
-      return slot.text;
-    }
-    slot.text = arena->CopyText(text, length);
-    slot.length = length;
-    return slot.text;
-  }
-
- private:
-  static constexpr std::size_t kMaxBytes = 24;
-  static constexpr std::size_t kSlots = 2048;
-  // A loop the compiler keeps inline: for a few bytes a call to memcmp
-  // costs more than the comparison.
-  static bool SameBytes(const char* a, const char* b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
-  }
-  struct Slot {
-    const char* text;
-    std::size_t length;
-  };
-  std::unique_ptr<Slot[]> slots_;
-};
-
-// A string whose opening quotation mark lies just before p, read into *out
-// as arena text (the empty text when it has no bytes). Fails when the text
-// ends before the closing quotation mark; otherwise *end is the byte after
-// it.
-bool ReadString(const char* p, const char** end, const char** out, Arena* arena, TextCache* cache) {
-  const char* begin = p;
-  bool translate = false;
-  for (;;) {
-    char c = *p;
-    if (c == '\0') return false;
-    if (c == '"') break;
-    if (c == '\\') {
-      if (p[1] == '\0') return false;
-      if (p[1] == '"' || p[1] == 't') translate = true;
-      p += 1 + CharLength(p + 1);
-    } else {
-      p += CharLength(p);
-    }
-  }
-  // A string holds at most INT_MAX bytes; a longer one cannot be stored.
-  if (p - begin > INT_MAX) return false;
-  *end = p + 1;
-  const std::size_t length = static_cast<std::size_t>(p - begin);
-  if (length == 0) {
-    *out = kNoText;
-  } else if (!translate) {
-    *out = cache->Get(begin, length, arena);
-  } else {
-    // Translation only ever shortens the text.
-    char* text = arena->TakeText(length + 1);
-    char* o = text;
-    for (const char* q = begin; q < p;) {
-      if (*q == '\\' && q[1] == '"') {
-        *o++ = '"';
-        q += 2;
-      } else if (*q == '\\' && q[1] == 't') {
-        *o++ = '\t';
-        q += 2;
-      } else {
-        int n = *q == '\\' ? 1 + CharLength(q + 1) : CharLength(q);
-        std::memcpy(o, q, static_cast<std::size_t>(n));
-        o += n;
-        q += n;
-      }
-    }
-    *o = '\0';
-    *out = text;
-  }
-  return true;
-}
-
 // Every value, list and text the reader makes lies in the arena of the
 // object it reads into, so whatever a failed read leaves goes with it.
 class Reader {
  public:
-  Reader(const char* text, Arena* arena) : p_(text), arena_(arena) {}
+  Reader(const char* text, Arena* arena)
+      : p_(text), arena_(arena), texts_(text + std::strlen(text)) {}
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -228,6 +109,14 @@ class Reader {
   // The string, boolean or number at p_. On failure sets the message and
   // returns false.
   bool ReadScalar(CMyJsonValue** value);
+  // A number token at p (after blanks). Fails when the text ends inside it;
+  // otherwise *end is the byte that ended it.
+  bool ReadNumber(const char* p, const char** end, double* value) const {
+    p = ReadNumberToken(SkipBlanks(p), texts_.TextEnd(), value);
+    if (*p == '\0') return false;
+    *end = p;
+    return true;
+  }
   // Moves the members of the innermost object from the stack into `into`,
   // which has none, as a list in the arena of exactly their number.
   void MoveMembers(CMyJsonObjRecord* into);

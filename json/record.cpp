@@ -4,24 +4,11 @@
 #include <cstring>
 
 #include "core/string_access.h"
-#include "platform/platform.h"
 
 namespace TarnwickLib {
 namespace json {
 
 const char kNoText[] = "";
-
-namespace {
-
-// The handle in an arena whose destructor ran last on this thread. Plain
-// data, valid for the whole life of the thread: nothing to flush at exit.
-TARNWICK_FAST_THREAD_LOCAL const void* t_destroyedInArena = nullptr;
-
-void NoteDestroyed(const void* handle, unsigned char home) noexcept {
-  t_destroyedInArena = home == kHomeArena ? handle : nullptr;
-}
-
-}  // namespace
 
 void* NewBlock(std::size_t bytes) { return ::operator new(bytes); }
 
@@ -35,12 +22,6 @@ CMyJsonMember* NewMemberList(std::size_t capacity) {
 
 void FreeMemberList(CMyJsonMember* members) noexcept {
   if (members != nullptr) delete[](members - 1);
-}
-
-bool TakeDestroyedInArena(const void* handle) noexcept {
-  if (handle == nullptr || t_destroyedInArena != handle) return false;
-  t_destroyedInArena = nullptr;
-  return true;
 }
 
 const char* NewText(const char* text, std::size_t length) {
@@ -94,8 +75,8 @@ namespace {
 // Frees or empties a record by where it lives, once its own memory is gone:
 // a heap record is deleted, one inside its handle's block is destroyed in
 // place, and one in an arena stays there, empty, for its arena's destructor.
-template <class Handle, class Record>
-void LeaveHome(const Handle* handle, Record* record) noexcept {
+template <class Record>
+void LeaveHome(Record* record) noexcept {
   const unsigned char home = record->home;
   switch (home) {
     case kHomeHeap:
@@ -112,20 +93,19 @@ void LeaveHome(const Handle* handle, Record* record) noexcept {
       break;
     }
   }
-  NoteDestroyed(handle, home);
 }
 
 }  // namespace
 
-void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept {
+void DropRecord(CMyJsonValueRecord* record) noexcept {
   if ((record->owns & kOwnsText) != 0) ReleaseText(record->text);
-  LeaveHome(handle, record);
+  LeaveHome(record);
 }
 
-void DropRecord(const CMyJsonObj* handle, CMyJsonObjRecord* record) noexcept {
+void DropRecord(CMyJsonObjRecord* record) noexcept {
   if ((record->owns & kOwnsMembers) != 0) FreeMemberList(record->members);
   delete record->extra;
-  LeaveHome(handle, record);
+  LeaveHome(record);
 }
 
 }  // namespace json

@@ -208,20 +208,22 @@ const char* PromoteText(const CMyJsonValue* value);
 void PromoteKeys(const CMyJsonObj* object);
 
 // For a handle's destructor, after its children are gone: frees what else
-// the record owns and the record itself (or, in an arena, leaves it empty),
-// and tells the class's operator delete, which runs next on the same thread,
-// whether the handle lives in an arena.
-void DropRecord(const CMyJsonValue* handle, CMyJsonValueRecord* record) noexcept;
-void DropRecord(const CMyJsonObj* handle, CMyJsonObjRecord* record) noexcept;
+// the record owns and the record itself (or, in an arena, leaves it empty).
+void DropRecord(CMyJsonValueRecord* record) noexcept;
+void DropRecord(CMyJsonObjRecord* record) noexcept;
 
-// True once, for the handle whose destructor last ran on this thread, when
-// that handle lives in an arena.
-bool TakeDestroyedInArena(const void* handle) noexcept;
-
-// For a class's operator delete: frees a handle's heap block; a handle in an
-// arena stays where it is.
-inline void FreeHandle(void* block) noexcept {
-  if (!TakeDestroyedInArena(block)) ::operator delete(block);
+// Destroys a value or object of a tree: one in an arena by its destructor
+// alone (its memory goes with the arena), any other with delete. Every
+// value or object the library itself destroys goes through here, so a
+// handle in an arena never reaches operator delete.
+template <class Handle>
+void Destroy(Handle* handle) noexcept {
+  if (handle == nullptr) return;
+  if (InArena(handle)) {
+    handle->~Handle();
+  } else {
+    delete handle;
+  }
 }
 // The item list of an array value, whose packed numbers (if any) become
 // values in its arena first; a list of values stays as it is. Throws

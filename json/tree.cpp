@@ -47,7 +47,7 @@ class PendingList {
       value->object = nullptr;
       if (skipArena && InArena(object)) return;
       TakeMembers(Rec(object), false);
-      delete object;
+      Destroy(object);
     }
   }
   void TakeMembers(CMyJsonObjRecord* object, bool skipArena) {
@@ -67,7 +67,7 @@ class PendingList {
       head_ = reinterpret_cast<CMyJsonValue*>(const_cast<char*>(rec->text));
       rec->text = kNoText;
       TakeChildren(rec, false);
-      delete value;
+      Destroy(value);
     }
   }
 

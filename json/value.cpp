@@ -12,7 +12,7 @@ void* CMyJsonValue::operator new(std::size_t size) { return ::operator new(size)
 void* CMyJsonValue::operator new(std::size_t size, const std::nothrow_t&) noexcept {
   return ::operator new(size, std::nothrow);
 }
-void CMyJsonValue::operator delete(void* block) noexcept { json::FreeHandle(block); }
+void CMyJsonValue::operator delete(void* block) noexcept { ::operator delete(block); }
 void CMyJsonValue::operator delete(void* block, const std::nothrow_t&) noexcept {
   ::operator delete(block);
 }
@@ -143,7 +143,7 @@ CMyJsonValue::CMyJsonValue(const CMyJsonValue& src) : m_pRecord(new CMyJsonValue
 
 CMyJsonValue::~CMyJsonValue() {
   json::ReleaseChildren(m_pRecord);
-  json::DropRecord(this, m_pRecord);
+  json::DropRecord(m_pRecord);
 }
 
 CMyJsonValue& CMyJsonValue::operator=(const CMyJsonValue& src) {

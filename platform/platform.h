@@ -84,24 +84,42 @@ inline void AtomicStore(std::int32_t* p, std::int32_t v) {
 // initial-exec model, one load from the thread pointer, which costs a library
 // loaded at run time a slot of the static TLS block (keep such variables to a
 // pointer or two). Elsewhere it is a plain thread_local.
-//
-// TARNWICK_TLS_USABLE_IN_DESTRUCTORS is 1 where the destructors of
-// thread_local objects run at thread exit while the thread's thread-local
-// variables still hold their values, so that such a destructor can flush a
-// per-thread cache. It is 0 on Windows: there the compiler emulates
-// thread-local storage, and the emulation releases a thread's variables
-// before the destructors of its thread_local objects run (MinGW-w64 with
-// winpthreads), so a destructor finds every thread_local variable created
-// anew, and the storage of the object being destroyed may already be freed.
 #if defined(__ELF__)
 #define TARNWICK_FAST_THREAD_LOCAL __attribute__((tls_model("initial-exec"))) thread_local
 #else
 #define TARNWICK_FAST_THREAD_LOCAL thread_local
 #endif
-#if defined(_WIN32)
-#define TARNWICK_TLS_USABLE_IN_DESTRUCTORS 0
+
+// ---- Thread end --------------------------------------------------------------------
+
+// The thread pointer: one pointer for each thread, null until the thread
+// sets it, from which the library hangs what it keeps per thread. It holds
+// the value last set through the whole of the thread's end, so every
+// destructor and hook that runs as the thread ends, in whatever order, reads
+// it. Once a thread has set it (to anything but null), `atEnd` of the last
+// call is called on that thread as the thread ends, once, with the value of
+// that moment; for the thread that ends the process this is at exit, before
+// the library's own statics are destroyed. `atEnd` may set the pointer again
+// (it is not called a second time). SetThreadPointer returns false, and the
+// pointer stays as it was, where the system has no storage left for it.
+//
+// On ELF systems the pointer is an initial-exec thread_local variable, read
+// inline, and the thread's end is the destructor of a thread_local object:
+// the C library runs it while the thread's static TLS is still there, and
+// keeps a library loaded at run time in memory while such a destructor is
+// due. On Windows the compiler emulates thread_local variables, and the
+// emulation releases a thread's variables before the destructors of its
+// thread_local objects run (MinGW-w64 with winpthreads); there the pointer
+// is a TLS slot of the system, which keeps its value until the thread is
+// gone, and the thread's end is the module's TLS callback, which the loader
+// calls for every thread that ends and for the one that ends the process.
+using ThreadEndFunction = void (*)(void* value);
+bool SetThreadPointer(void* value, ThreadEndFunction atEnd);
+#if defined(__ELF__)
+extern TARNWICK_FAST_THREAD_LOCAL void* t_threadPointer;
+inline void* ThreadPointer() { return t_threadPointer; }
 #else
-#define TARNWICK_TLS_USABLE_IN_DESTRUCTORS 1
+void* ThreadPointer();
 #endif
 
 // ---- Lock -------------------------------------------------------------------------

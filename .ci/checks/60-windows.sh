@@ -75,17 +75,23 @@ echo "Wine ANSI code page: $acp"
 [ "$acp" = 936 ] || { echo "Wine did not take code page 936 from LC_ALL=zh_CN.UTF-8"; exit 1; }
 
 status=0
-# Now and then a test process crashed under Wine after its test had passed,
-# at process exit, with any test binary (about one suite run in four on two
-# cores with two tests at a time, never seen one at a time). It comes with
-# Tarnwick.dll, not with Wine's process exit as such: a MinGW program without
-# the library (C++ run time, a thread, a thread-local object with a
-# destructor) ran 4,600 times, two at a time, without a crash, where the
-# suite's rate would give about four. Since the JSON values stopped keeping
-# anything per thread, 22 suite runs gave no crash, against 3 in 19 runs of
-# the code before, side by side on one machine; no cause was pinned down, so
-# failed tests still run once more, alone: a test that fails again fails the
-# step, one that passes is listed with a warning.
+# Now and then a test process dies under Wine after its test has passed, at
+# process exit (about one suite run in ten to thirty). It is Wine's, not the
+# library's: the Unix process of Wine dies of SIGSEGV (status 139, no Windows
+# exception) when a thread is still starting as the process exits. A core dump
+# shows the main thread in NtTerminateProcess and the other thread in its
+# first server call, where the exit's abort signal arrives and Wine's own
+# handler faults in NtCurrentTeb. The thread is GoogleTest's: on Windows its
+# thread-local values (SCOPED_TRACE's trace stack) start a watcher thread for
+# each thread that uses them, which nothing waits for. Programs run over and
+# over, eight processes at a time: library tests with SCOPED_TRACE died 31
+# times in 7,000 runs, a library test without it 0 in 4,000, a GoogleTest
+# program with one SCOPED_TRACE and without the library 8 in 4,000, a C
+# program that starts one thread and returns from main 5 in 4,000, and
+# GoogleTest programs with a joined thread, a thread_local string and OLE
+# strings but no SCOPED_TRACE 0 in 8,000. So failed tests run once more,
+# alone: a test that fails again fails the step, one that passes is listed
+# with a warning.
 if ! timeout 900 "${chinese[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300; then
   echo "-- running the failed tests again, one at a time"
   if timeout 600 "${chinese[@]}" ctest --test-dir "$build" --rerun-failed --output-on-failure -j1 --timeout 300; then

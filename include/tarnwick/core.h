@@ -85,11 +85,14 @@ class Lock;
 // pools take it less often: each thread keeps up to 32 free blocks of each
 // pool of its own, so Alloc and Free take the lock at most once per 16
 // blocks, to fetch 16 from the pool's free list or to give 16 back (and a block
-// freed last is handed out next on the thread that freed it). A thread's
-// blocks go back to the pool when it ends; FreeAll makes every thread drop
-// the blocks it kept. On Windows, where a thread cannot give its blocks back
-// as it ends, the scratch pools keep no per-thread blocks and lock as a
-// host's allocator does.
+// freed last is handed out next on the thread that freed it). A block a
+// thread keeps is not handed to another thread while it lives. When a thread
+// ends, the blocks it kept go back to their pools (the block it freed last
+// first); whatever the thread allocates or frees after that, in a destructor
+// that runs later, goes to the pool itself under its lock. The thread that
+// ends the process gives its blocks back at exit, before the library's
+// statics are destroyed. FreeAll on a scratch pool makes every thread drop
+// the blocks it kept of that pool. The same on every system.
 class TARNWICK_API CHCFixedAlloc {
  public:
   // A block size below a pointer's size (8 bytes on 64-bit systems, 4 on

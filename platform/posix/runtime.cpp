@@ -1,5 +1,6 @@
-// Run-time services over POSIX and the C library: the lock, the debugger
-// output and the system strings.
+// Run-time services over POSIX and the C library: the lock, the thread end,
+// the debugger output and the system strings.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,37 @@ Lock::Lock() { new (storage_) std::mutex(); }
 Lock::~Lock() { reinterpret_cast<std::mutex*>(storage_)->~mutex(); }
 void Lock::Enter() { reinterpret_cast<std::mutex*>(storage_)->lock(); }
 void Lock::Leave() { reinterpret_cast<std::mutex*>(storage_)->unlock(); }
+
+// ---- Thread end ----------------------------------------------------------------
+
+TARNWICK_FAST_THREAD_LOCAL void* t_threadPointer = nullptr;
+
+namespace {
+std::atomic<ThreadEndFunction> g_atThreadEnd{nullptr};
+
+// Its destructor is the thread's end: the C library runs it with the other
+// thread_local destructors, while the thread's static TLS still holds
+// t_threadPointer, and for the thread that ends the process at exit, before
+// the destructors of statics.
+struct ThreadEnd {
+  ~ThreadEnd() {
+    const ThreadEndFunction atEnd = g_atThreadEnd.load(std::memory_order_acquire);
+    if (atEnd != nullptr && t_threadPointer != nullptr) atEnd(t_threadPointer);
+  }
+};
+thread_local ThreadEnd t_threadEnd;
+}  // namespace
+
+bool SetThreadPointer(void* value, ThreadEndFunction atEnd) {
+  g_atThreadEnd.store(atEnd, std::memory_order_release);
+  t_threadPointer = value;
+  static_cast<void>(&t_threadEnd);  // its first use on a thread arms its destructor
+  return true;
+}
+
+#if !defined(__ELF__)
+void* ThreadPointer() { return t_threadPointer; }
+#endif
 
 namespace {
 
