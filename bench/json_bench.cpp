@@ -107,6 +107,18 @@ void BM_JsonWrite_Tarnwick(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonWrite_Tarnwick)->Unit(benchmark::kMillisecond);
 
+// The formatted text (TABs and line feeds), which has no peer here.
+void BM_JsonWrite_TarnwickFormatted(benchmark::State& state) {
+  CMyJsonObj obj;
+  obj.Load(bench::SceneText().c_str());
+  for (auto _ : state) {
+    CHCString text = obj.CreateJson(true);
+    benchmark::DoNotOptimize(text.GetLength());
+  }
+  SetSceneBytes(state);
+}
+BENCHMARK(BM_JsonWrite_TarnwickFormatted)->Unit(benchmark::kMillisecond);
+
 void BM_JsonWrite_RapidJSON(benchmark::State& state) {
   rapidjson::Document doc;
   doc.Parse(bench::SceneText().c_str());

@@ -3,12 +3,20 @@
 #include <cstdint>
 #include <cstring>
 
+// The 15 decimals are made with SSE2 where the compiler targets it, and
+// otherwise (or with TARNWICK_NUMBER_PORTABLE defined) with 64-bit words
+// alone; both give the same bytes.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(TARNWICK_NUMBER_PORTABLE)
+#define TARNWICK_NUMBER_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace TarnwickLib {
 namespace json {
 namespace {
 
 constexpr std::uint64_t kScale = 1000000000000000ULL;  // 10^15: one unit of the 15th place
-constexpr int kDecimals = 15;
 
 // An unsigned 128-bit integer, enough for a 53-bit fraction times 10^15.
 struct U128 {
@@ -32,95 +40,167 @@ U128 Multiply(std::uint64_t a, std::uint64_t b) {
 #endif
 }
 
-// -1, 0 or 1 as a < b, a == b, a > b.
-int CompareU128(U128 a, U128 b) {
-  if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
-  if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
-  return 0;
+// round(p / 2^shift), ties to even, for 0 < shift < 64 and p < 2^(64+shift).
+// rest < 2^shift and half = 2^(shift-1): rest + half - 1 + the quotient's
+// parity reaches 2^shift exactly when the quotient is to go up, and does
+// not overflow.
+std::uint64_t RoundShift(U128 p, int shift) {
+  const std::uint64_t quotient = (p.hi << (64 - shift)) | (p.lo >> shift);
+  const std::uint64_t rest = p.lo & ((1ULL << shift) - 1);
+  return quotient + ((rest + (1ULL << (shift - 1)) - 1 + (quotient & 1)) >> shift);
 }
 
-// round(fraction * 10^15 / 2^shift), ties to even, for fraction < 2^shift and
-// fraction < 2^53. The result lies in 0 to 10^15.
-std::uint64_t RoundDecimals(std::uint64_t fraction, int shift) {
-  // The product is below 2^103; from a shift of 104 on it is below half a
-  // unit, so it rounds to 0.
-  if (shift >= 104) return 0;
-  U128 p = Multiply(fraction, kScale);
-  std::uint64_t quotient;
-  U128 rest;
-  U128 half;
-  if (shift >= 64) {
-    int s = shift - 64;
-    quotient = s == 0 ? p.hi : p.hi >> s;
-    rest.hi = s == 0 ? 0 : p.hi & ((1ULL << s) - 1);
-    rest.lo = p.lo;
-  } else {
-    quotient = (p.hi << (64 - shift)) | (p.lo >> shift);
-    rest.hi = 0;
-    rest.lo = p.lo & ((1ULL << shift) - 1);
+// The same for 64 <= shift < 128 and p < 2^(64+shift).
+std::uint64_t RoundShiftWide(U128 p, int shift) {
+  if (shift == 64) {
+    const std::uint64_t half = 1ULL << 63;
+    return p.hi + (p.lo > half || (p.lo == half && (p.hi & 1) != 0));
   }
-  if (shift - 1 >= 64) {
-    half.hi = 1ULL << (shift - 1 - 64);
-    half.lo = 0;
-  } else {
-    half.hi = 0;
-    half.lo = 1ULL << (shift - 1);
+  const int s = shift - 64;
+  const std::uint64_t quotient = p.hi >> s;
+  const std::uint64_t restHigh = p.hi & ((1ULL << s) - 1);  // the rest is restHigh:p.lo
+  const std::uint64_t halfHigh = 1ULL << (s - 1);           // half is halfHigh:0
+  const bool up =
+      restHigh > halfHigh || (restHigh == halfHigh && (p.lo != 0 || (quotient & 1) != 0));
+  return quotient + up;
+}
+
+// Eight decimal digits in one 64-bit word: the digit values 0-9 of n
+// (n < 10^8), zero-padded, the first digit in the lowest byte. The number is
+// split into two halves of four digits, each half into two pairs, each pair
+// into two digits, every lane at once; each quotient is a multiplication and
+// a shift that is exact for the lane's range (x * 5243 >> 19 is x / 100 for
+// x < 43699, x * 103 >> 10 is x / 10 for x < 179), and no lane's product
+// reaches the next lane.
+std::uint64_t DigitLanes(std::uint32_t n) {
+  std::uint64_t x = (n / 10000u) | (static_cast<std::uint64_t>(n % 10000u) << 32);
+  const std::uint64_t hundreds = ((x * 5243u) >> 19) & 0x0000007F0000007FULL;
+  x = hundreds | ((x - hundreds * 100u) << 16);
+  const std::uint64_t tens = ((x * 103u) >> 10) & 0x000F000F000F000FULL;
+  return tens | ((x - tens * 10u) << 8);
+}
+
+constexpr std::uint64_t kZeroDigits = 0x3030303030303030ULL;  // eight '0'
+
+// Stores the eight bytes of x at p, the lowest byte first.
+void Store8(char* p, std::uint64_t x) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || defined(_MSC_VER)
+  std::memcpy(p, &x, 8);
+#else
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(x >> (8 * i));
+#endif
+}
+
+// The zero bytes at the low end of x, for x != 0.
+int LowZeroBytes(std::uint64_t x) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(x) >> 3;
+#else
+  int n = 0;
+  for (; (x & 0xFF) == 0; x >>= 8) ++n;
+  return n;
+#endif
+}
+
+// The digits of n < 10^8 without leading zeros ("0" for 0). Stores 8 bytes.
+char* WriteU32Short(std::uint32_t n, char* out) {
+  if (n < 10000) {  // as DigitLanes, from the pairs on, in a 32-bit word
+    std::uint32_t x = (n / 100) | ((n % 100) << 16);
+    const std::uint32_t tens = ((x * 103u) >> 10) & 0x000F000Fu;
+    x = tens | ((x - tens * 10u) << 8);
+    const int skip = n == 0 ? 3 : LowZeroBytes(x);
+    Store8(out, (x + 0x30303030u) >> (8 * skip));
+    return out + 4 - skip;
   }
-  int c = CompareU128(rest, half);
-  if (c > 0 || (c == 0 && (quotient & 1) != 0)) ++quotient;
-  return quotient;
+  const std::uint64_t lanes = DigitLanes(n);
+  const int skip = LowZeroBytes(lanes);
+  Store8(out, (lanes + kZeroDigits) >> (8 * skip));
+  return out + 8 - skip;
 }
 
-// "00" "01" ... "99": two digits per division.
-const char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the `count` low decimal digits of n, zero-padded, ending at end.
-void WriteDigitsBackward(std::uint64_t n, int count, char* end) {
-  while (count >= 2) {
-    const unsigned pair = static_cast<unsigned>(n % 100);
-    n /= 100;
-    end -= 2;
-    end[0] = kDigitPairs[2 * pair];
-    end[1] = kDigitPairs[2 * pair + 1];
-    count -= 2;
-  }
-  if (count != 0) *--end = static_cast<char>('0' + n % 10);
-}
-
-// As WriteDigitsBackward, for a number below 2^32: 32-bit divisions.
-void WriteDigitsBackward32(std::uint32_t n, int count, char* end) {
-  while (count >= 2) {
-    const std::uint32_t pair = n % 100;
-    n /= 100;
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * pair, 2);
-    count -= 2;
-  }
-  if (count != 0) *--end = static_cast<char>('0' + n % 10);
-}
-
-// The 15 decimal places (below 10^15) in two halves of 7 and 8 digits, whose
-// divisions do not wait on each other.
-void WriteDecimals(std::uint64_t decimals, char* end) {
-  const std::uint32_t high = static_cast<std::uint32_t>(decimals / 100000000u);
-  const std::uint32_t low = static_cast<std::uint32_t>(decimals % 100000000u);
-  WriteDigitsBackward32(low, 8, end);
-  WriteDigitsBackward32(high, 7, end - 8);
-}
-
+// The digits of n without leading zeros. Stores up to 8 bytes past them.
 char* WriteU64(std::uint64_t n, char* out) {
-  int count = 1;
-  for (std::uint64_t rest = n / 10; rest != 0; rest /= 10) ++count;
-  WriteDigitsBackward(n, count, out + count);
-  return out + count;
+  constexpr std::uint64_t k8 = 100000000u;
+  if (n < k8) return WriteU32Short(static_cast<std::uint32_t>(n), out);
+  if (n >= k8 * k8) {  // 17 to 20 digits
+    out = WriteU32Short(static_cast<std::uint32_t>(n / (k8 * k8)), out);
+    n %= k8 * k8;
+    Store8(out, DigitLanes(static_cast<std::uint32_t>(n / k8)) + kZeroDigits);
+    out += 8;
+  } else {
+    out = WriteU32Short(static_cast<std::uint32_t>(n / k8), out);
+  }
+  Store8(out, DigitLanes(static_cast<std::uint32_t>(n % k8)) + kZeroDigits);
+  return out + 8;
 }
+
+#if defined(TARNWICK_NUMBER_SSE2)
+// '.' and the 15 decimal places of 0 < decimals < 10^15, without trailing
+// zeros. Stores 16 bytes. The steps of DigitLanes on both halves at once:
+// each half into two groups of four digits (32-bit lanes), each group into
+// two pairs, each pair into two digits (16-bit lanes, where x * 5243 >> 19
+// is the high half of x * 5243 shifted by 3, and x * 103 >> 10 the high half
+// of x * 6592).
+char* WriteDecimals(std::uint64_t decimals, char* out) {
+  const std::uint32_t high = static_cast<std::uint32_t>(decimals / 100000000u);  // 7 digits
+  const std::uint32_t low = static_cast<std::uint32_t>(decimals % 100000000u);
+  const __m128i halves = _mm_set_epi64x(low, high);
+  const __m128i groupsHigh =  // x / 10^4 = x * 0xD1B71759 >> 45 for x < 10^8
+      _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i groupsLow = _mm_sub_epi32(halves, _mm_mul_epu32(groupsHigh, _mm_set1_epi32(10000)));
+  const __m128i groups =  // four 16-bit lanes in digit order, then zeros
+      _mm_shuffle_epi32(_mm_or_si128(groupsHigh, _mm_slli_epi32(groupsLow, 16)),
+                        _MM_SHUFFLE(3, 1, 2, 0));
+  const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(groups, _mm_set1_epi16(5243)), 3);
+  const __m128i pairs = _mm_unpacklo_epi16(
+      hundreds, _mm_sub_epi16(groups, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(103 << 6));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(ones, 8));  // byte i: digit i
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_set1_epi8('0')));
+  *out = '.';  // in place of the high half's leading zero
+  const unsigned nonzero =
+      ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_setzero_si128()))) &
+      0xFFFEu;
+  return out + 32 - __builtin_clz(nonzero);  // past the last digit that is not 0
+}
+#else
+// The zero bytes at the high end of x, for x != 0.
+int HighZeroBytes(std::uint64_t x) {
+#if defined(__GNUC__)
+  return __builtin_clzll(x) >> 3;
+#else
+  int n = 0;
+  for (; (x >> 56) == 0; x <<= 8) ++n;
+  return n;
+#endif
+}
+
+// '.' and the 15 decimal places of 0 < decimals < 10^15, without trailing
+// zeros. Stores 16 bytes.
+char* WriteDecimals(std::uint64_t decimals, char* out) {
+  const std::uint32_t high = static_cast<std::uint32_t>(decimals / 100000000u);  // 7 digits
+  const std::uint32_t low = static_cast<std::uint32_t>(decimals % 100000000u);
+  const std::uint64_t highLanes = DigitLanes(high);  // its first lane is 0: the point's place
+  Store8(out, highLanes + (kZeroDigits - '0' + '.'));
+  if (low == 0) return out + 8 - HighZeroBytes(highLanes);
+  const std::uint64_t lowLanes = DigitLanes(low);
+  Store8(out + 8, lowLanes + kZeroDigits);
+  return out + 16 - HighZeroBytes(lowLanes);
+}
+#endif
+
+// Magnitudes outside 2^-11 to 2^64 are rare in geometry: their paths stay
+// out of line, so that the common one keeps a small frame.
+#if defined(__GNUC__)
+#define TARNWICK_NUMBER_COLD __attribute__((noinline, cold))
+#else
+#define TARNWICK_NUMBER_COLD
+#endif
 
 // The decimal digits of mantissa * 2^exponent (an integer up to 2^1024), in
 // limbs of nine digits, least significant first.
-char* WriteBigInteger(std::uint64_t mantissa, int exponent, char* out) {
+TARNWICK_NUMBER_COLD char* WriteBigInteger(std::uint64_t mantissa, int exponent, char* out) {
   constexpr std::uint32_t kLimb = 1000000000u;
   std::uint32_t limbs[40];
   int count = 0;
@@ -144,14 +224,22 @@ char* WriteBigInteger(std::uint64_t mantissa, int exponent, char* out) {
   }
   out = WriteU64(limbs[count - 1], out);
   for (int i = count - 2; i >= 0; --i) {
-    std::uint32_t limb = limbs[i];
-    for (int d = 8; d >= 0; --d) {
-      out[d] = static_cast<char>('0' + limb % 10);
-      limb /= 10;
-    }
+    *out = static_cast<char>('0' + limbs[i] / 100000000u);
+    Store8(out + 1, DigitLanes(limbs[i] % 100000000u) + kZeroDigits);
     out += 9;
   }
   return out;
+}
+
+// The text of mantissa * 2^-shift for shift >= 64 (below 2^-11): "0" and
+// the decimals. The product with 10^15 is below 2^103, so from a shift of
+// 104 on it is below half a unit and rounds to 0; it never rounds up to a
+// whole unit.
+TARNWICK_NUMBER_COLD char* WriteTiny(std::uint64_t mantissa, int shift, char* out) {
+  const std::uint64_t decimals =
+      shift >= 104 ? 0 : RoundShiftWide(Multiply(mantissa, kScale), shift);
+  *out++ = '0';
+  return decimals == 0 ? out : WriteDecimals(decimals, out);
 }
 
 }  // namespace
@@ -159,44 +247,38 @@ char* WriteBigInteger(std::uint64_t mantissa, int exponent, char* out) {
 int FormatNumber(double value, char* out) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  bool negative = (bits >> 63) != 0;
-  int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  std::uint64_t fraction = bits & ((1ULL << 52) - 1);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((1ULL << 52) - 1);
   char* p = out;
-  if (negative) *p++ = '-';
+  if ((bits >> 63) != 0) *p++ = '-';
   if (biased == 0x7FF) {
-    const char* word = fraction == 0 ? "inf" : "nan";
-    std::memcpy(p, word, 3);
+    std::memcpy(p, fraction == 0 ? "inf" : "nan", 3);
     return static_cast<int>(p + 3 - out);
   }
   // value = mantissa * 2^exponent
-  std::uint64_t mantissa = biased == 0 ? fraction : fraction | (1ULL << 52);
-  int exponent = biased == 0 ? -1074 : biased - 1075;
-
-  std::uint64_t decimals = 0;  // the 15 decimal places as an integer
+  const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (1ULL << 52);
+  const int exponent = biased == 0 ? -1074 : biased - 1075;
   if (exponent >= 0) {
-    if (exponent <= 11) {
-      p = WriteU64(mantissa << exponent, p);  // below 2^64
-    } else {
-      p = WriteBigInteger(mantissa, exponent, p);
-    }
+    p = exponent <= 11 ? WriteU64(mantissa << exponent, p)  // below 2^64
+                       : WriteBigInteger(mantissa, exponent, p);
+    return static_cast<int>(p - out);
+  }
+  const int shift = -exponent;
+  if (shift >= 64) return static_cast<int>(WriteTiny(mantissa, shift, p) - out);
+  std::uint64_t whole = mantissa >> shift;
+  const std::uint64_t part = mantissa & ((1ULL << shift) - 1);
+  // The 15 decimal places as an integer; the product is below 2^(shift+50).
+  std::uint64_t decimals = part == 0 ? 0 : RoundShift(Multiply(part, kScale), shift);
+  if (decimals == kScale) {  // rounding carried into the units
+    ++whole;
+    decimals = 0;
+  }
+  if (whole < 10) {
+    *p++ = static_cast<char>('0' + whole);
   } else {
-    int shift = -exponent;
-    std::uint64_t whole = shift >= 64 ? 0 : mantissa >> shift;
-    std::uint64_t part = shift >= 64 ? mantissa : mantissa & ((1ULL << shift) - 1);
-    decimals = RoundDecimals(part, shift);
-    if (decimals == kScale) {  // rounding carried into the units
-      ++whole;
-      decimals = 0;
-    }
     p = WriteU64(whole, p);
   }
-  if (decimals != 0) {
-    *p++ = '.';
-    WriteDecimals(decimals, p + kDecimals);
-    p += kDecimals;
-    while (p[-1] == '0') --p;
-  }
+  if (decimals != 0) p = WriteDecimals(decimals, p);
   return static_cast<int>(p - out);
 }
 

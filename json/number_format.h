@@ -22,6 +22,8 @@ namespace json {
 constexpr int kNumberTextSize = 336;
 
 // Writes the text of `value` to out (not NUL-terminated) and returns its length.
+// REQUIRES: out has room for kNumberTextSize bytes; the digits are stored
+// eight at a time, so bytes past the returned length may be written too.
 int FormatNumber(double value, char* out);
 
 }  // namespace json

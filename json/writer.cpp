@@ -81,6 +81,11 @@ class Output {
     }
   }
   void append(std::size_t n, char c) {
+    if (n <= static_cast<std::size_t>(end_ - pos_) && n <= 16) {  // a formatted line's TABs
+      for (std::size_t i = 0; i < n; ++i) pos_[i] = c;
+      pos_ += n;
+      return;
+    }
     while (n > 0) {
       if (pos_ == end_) NewBlock(n);
       std::size_t part = static_cast<std::size_t>(end_ - pos_);
@@ -90,13 +95,13 @@ class Output {
       n -= part;
     }
   }
-  // Room for n more contiguous bytes, written at the cursor and then passed
-  // by Advance.
+  // Room for n more contiguous bytes at the cursor; the caller writes up to n
+  // bytes there and then moves the cursor past them with Commit.
   char* Reserve(std::size_t n) {
     if (static_cast<std::size_t>(end_ - pos_) < n) NewBlock(n);
     return pos_;
   }
-  void Advance(std::size_t n) { pos_ += n; }
+  void Commit(char* end) { pos_ = end; }
 
   // The whole text. A string holds at most INT_MAX bytes: a longer text
   // cannot be returned.
@@ -130,7 +135,9 @@ class Output {
   }
   void NewBlock(std::size_t atLeast) {
     const std::size_t size = atLeast > kBlockBytes ? atLeast : kBlockBytes;
-    blocks_.reserve(blocks_.size() + 1);
+    // Room for the block's entry first, so that push_back cannot fail
+    // once the block is allocated.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
     char* block = new char[size];
     Close();
     blocks_.push_back(Block{block, 0});
@@ -195,10 +202,7 @@ class Writer {
 #endif
     if (top.object != nullptr) {
       if (formatted_) Tabs(top.depth + 1);
-      out_ += '"';
-      const char* key = top.object->members[top.next].key;
-      out_.append(key, std::strlen(key));
-      out_ += "\":";
+      Key(top.object->members[top.next].key);
     } else if (formatted_ && item->kind == kJsonObject) {
       if (top.next == 0) out_ += '\n';
       Tabs(top.depth + 1);
@@ -301,32 +305,76 @@ class Writer {
       case kJsonNumber:
         Number(v->number);
         break;
-      case kJsonBool:
-        out_ += v->flag ? "true" : "false";
+      case kJsonBool: {
+        // "true" or "false", stored as 8 bytes whatever the length.
+        char* p = out_.Reserve(8);
+        std::memcpy(p, v->flag ? "true\0\0\0" : "false\0\0", 8);
+        out_.Commit(p + (v->flag ? 4 : 5));
         break;
+      }
       default:  // an empty value is written as nothing
         break;
     }
   }
 
   void Number(double number) {
-    out_.Advance(static_cast<std::size_t>(
-        FormatNumber(number, out_.Reserve(static_cast<std::size_t>(kNumberTextSize)))));
+    char* p = out_.Reserve(static_cast<std::size_t>(kNumberTextSize));
+    out_.Commit(p + FormatNumber(number, p));
   }
 
-  void String(const char* p) {
-    out_ += '"';
-    const char* end = p + std::strlen(p);
-    while (p < end) {
+  // Keys and strings are mostly short: their first kShortText bytes are
+  // copied in one pass that finds the end and the quotation marks on the
+  // way, into room reserved once; the rest of a longer text goes through
+  // the C library's scans and copies.
+  static constexpr std::size_t kShortText = 32;
+
+  // '"' key '"' ':', the key unchanged.
+  void Key(const char* key) {
+    char* p = out_.Reserve(kShortText + 3);
+    *p++ = '"';
+    for (std::size_t i = 0; i < kShortText; ++i) {
+      const char c = key[i];
+      if (c == '\0') {
+        p[0] = '"';
+        p[1] = ':';
+        out_.Commit(p + 2);
+        return;
+      }
+      *p++ = c;
+    }
+    out_.Commit(p);
+    key += kShortText;
+    out_.append(key, std::strlen(key));
+    out_ += "\":";
+  }
+
+  // '"' text '"', each '"' of the text written as \".
+  void String(const char* text) {
+    char* p = out_.Reserve(2 * kShortText + 2);
+    *p++ = '"';
+    for (std::size_t i = 0; i < kShortText; ++i) {
+      const char c = text[i];
+      if (c == '\0') {
+        *p = '"';
+        out_.Commit(p + 1);
+        return;
+      }
+      if (c == '"') *p++ = '\\';
+      *p++ = c;
+    }
+    out_.Commit(p);
+    const char* rest = text + kShortText;
+    const char* end = rest + std::strlen(rest);
+    while (rest < end) {
       const char* quote =
-          static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+          static_cast<const char*>(std::memchr(rest, '"', static_cast<std::size_t>(end - rest)));
       if (quote == nullptr) {
-        out_.append(p, static_cast<std::size_t>(end - p));
+        out_.append(rest, static_cast<std::size_t>(end - rest));
         break;
       }
-      out_.append(p, static_cast<std::size_t>(quote - p));
+      out_.append(rest, static_cast<std::size_t>(quote - rest));
       out_ += "\\\"";
-      p = quote + 1;
+      rest = quote + 1;
     }
     out_ += '"';
   }

@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#if defined(TARNWICK_NUMBER_PORTABLE)
+#include "json/number_format.h"
+#else
 #include "tarnwick/json.h"
+#endif
 
 namespace TarnwickLib {
 namespace {
@@ -27,6 +31,13 @@ std::string Reference(double v) {
   return s;
 }
 
+#if defined(TARNWICK_NUMBER_PORTABLE)
+// The formatter's text for v; this build has the formatter compiled in.
+std::string Written(double v) {
+  char out[json::kNumberTextSize];
+  return std::string(out, static_cast<std::size_t>(json::FormatNumber(v, out)));
+}
+#else
 // The text the writer gives for v.
 std::string Written(double v) {
   CMyJsonObj o;
@@ -36,6 +47,7 @@ std::string Written(double v) {
   // {"":NUMBER}
   return text.substr(4, text.size() - 5);
 }
+#endif
 
 double FromBits(std::uint64_t bits) {
   double v;
@@ -105,6 +117,35 @@ TEST(JsonNumber, IntegersHalvesAndThirds) {
   }
   values.push_back(std::numeric_limits<double>::max());
   values.push_back(-std::numeric_limits<double>::max());
+  ExpectAllMatch(values);
+}
+
+// The digits are written in groups of eight: values at the edges of the
+// groups, of the integer part's lengths and of the decimals' two halves.
+TEST(JsonNumber, DigitGroupEdges) {
+  std::vector<double> values;
+  for (int k = 0; k <= 22; ++k) {
+    const double p = std::pow(10.0, k);
+    for (double v :
+         {p, p - 1, p + 1, p - 0.5, p + 0.25, std::nextafter(p, 0.0), std::nextafter(p, 1e300)}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+    const double place = std::pow(10.0, -k);  // one unit of the k-th decimal
+    for (double v : {place, 1 + place, 9 * place, 0.12345678 + place, 0.1234567 + place}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  // k / 2^16 for odd k is a tie at the 16th decimal; the bits below the
+  // 15th place lie ever lower in the product as k falls.
+  for (int k = 1; k < 64; k += 2) values.push_back(k / 65536.0);
+  values.push_back(9007199254740992.0);         // 2^53
+  values.push_back(9007199254740994.0);         // 2^53 + 2
+  values.push_back(std::ldexp(1.0, 53) - 0.5);  // the last half below 2^53
+  values.push_back(18446744073709549568.0);     // the largest double below 2^64
+  values.push_back(0.000000015);                // a lone digit in the second half
+  values.push_back(0.1000000000000005);         // the 16th place a 5
   ExpectAllMatch(values);
 }
 

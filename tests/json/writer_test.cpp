@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tarnwick/json.h"
 
@@ -138,6 +139,34 @@ TEST(JsonWriter, Scalars) {
   EXPECT_EQ(Text(o, false),
             "{\"s\":\"q\\\"uote\\t\tline\n\x81\x5C\",\n\"e\":,\n\"t\":true,\n\"f\":false,\n"
             "\"i\":3,\n\"\":0.5,\n\"a\":[,\"x\",]}");
+}
+
+// Keys and strings of each length around the writer's first pass over a
+// text, a quotation mark at each place, texts of quotation marks only (each
+// written as two bytes), and texts longer than the writer's blocks.
+TEST(JsonWriter, TextsOfEachLength) {
+  std::vector<std::string> texts;
+  for (std::size_t n = 0; n <= 70; ++n) {
+    texts.push_back(std::string(n, 'a'));
+    texts.push_back(std::string(n, '"'));
+    for (std::size_t q = 0; q < n; ++q) {
+      texts.push_back(std::string(n, 'a'));
+      texts.back()[q] = '"';
+    }
+  }
+  texts.push_back(std::string(70000, '"'));
+  texts.push_back(std::string(200000, 'k') + '"');
+  for (const std::string& t : texts) {
+    std::string escaped;
+    for (char c : t) escaped += c == '"' ? "\\\"" : std::string(1, c);
+    CMyJsonObj o;
+    o.AddItem(t.c_str(), t.c_str());
+    CMyJsonValue* items[2] = {new CMyJsonValue(t.c_str()), new CMyJsonValue(t.c_str())};
+    o.AddItem("l", items, 2);
+    ASSERT_EQ(Text(o, false), "{\"" + t + "\":\"" + escaped + "\",\n\"l\":[\"" + escaped + "\",\"" +
+                                  escaped + "\"]}")
+        << "text of " << t.size() << " bytes: " << t.substr(0, 80);
+  }
 }
 
 TEST(JsonWriter, KeyWithQuotationMarkIsWrittenUnchanged) {
