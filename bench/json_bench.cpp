@@ -77,6 +77,30 @@ void BM_JsonLoad_simdjson(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonLoad_simdjson)->Unit(benchmark::kMillisecond);
 
+// A small text loaded and destroyed again and again: what a Load costs
+// beyond its text (its tables, its first arena page).
+const char kSmallText[] =
+    "{\"a\":1,\"b\":\"s\",\"c\":[1,2,{\"d\":true}],\"o\":{\"x\":1,\"y\":[3]}}";
+
+void BM_JsonLoadSmall_Tarnwick(benchmark::State& state) {
+  for (auto _ : state) {
+    CMyJsonObj obj;
+    if (!obj.Load(kSmallText)) state.SkipWithError("Load failed");
+    benchmark::DoNotOptimize(obj.ValueCount());
+  }
+}
+BENCHMARK(BM_JsonLoadSmall_Tarnwick);
+
+void BM_JsonLoadSmall_RapidJSON(benchmark::State& state) {
+  for (auto _ : state) {
+    rapidjson::Document doc;
+    doc.Parse(kSmallText);
+    if (doc.HasParseError()) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(doc.MemberCount());
+  }
+}
+BENCHMARK(BM_JsonLoadSmall_RapidJSON);
+
 // Load alone: the tree is destroyed outside the timing, so that load and
 // destruction can be told apart (BM_JsonLoad_Tarnwick times both, as the
 // peers' figures do).

@@ -37,6 +37,7 @@ ROWS = [
     ("Load, 10 MB scene", "BM_JsonLoad_Tarnwick", "BM_JsonLoad_RapidJSON", "<= 1 (RapidJSON DOM)", 1.0),
     ("Load, 10 MB scene", "BM_JsonLoad_Tarnwick", "BM_JsonLoad_nlohmann", "<= 0.125 (8x nlohmann)", 0.125),
     ("Load, 10 MB scene", "BM_JsonLoad_Tarnwick", "BM_JsonLoad_simdjson", "(reference)", None),
+    ("Load, 60-byte text", "BM_JsonLoadSmall_Tarnwick", "BM_JsonLoadSmall_RapidJSON", "(reference)", None),
     ("Load without destroying", "BM_JsonLoad_TarnwickWithoutDestroy", "BM_JsonLoad_RapidJSON", "(reference)", None),
     ("CreateJson compact", "BM_JsonWrite_Tarnwick", "BM_JsonWrite_RapidJSON", "<= 1 (RapidJSON Writer)", 1.0),
     ("CreateJson compact", "BM_JsonWrite_Tarnwick", "BM_JsonWrite_nlohmann", "(reference)", None),

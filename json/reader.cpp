@@ -64,10 +64,12 @@ constexpr std::size_t kExcerptBytes = 50;
 class Reader {
  public:
   Reader(const char* text, Arena* arena)
-      : p_(text),
-        arena_(arena),
-        texts_(text + std::strlen(text)),
-        guesses_(new Guess[kGuessDepths * kGuessMembers]()) {}
+      : p_(text), arena_(arena), texts_(text, text + std::strlen(text)) {
+    // The guesses pay for clearing their table only on longer texts.
+    if (texts_.TextEnd() - text >= kGuessTextBytes) {
+      guesses_.reset(new Guess[kGuessDepths * kGuessMembers]());
+    }
+  }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -144,6 +146,7 @@ class Reader {
   static constexpr std::size_t kGuessMembers = 16;
   static constexpr std::size_t kGuessDepths = 64;  // depths beyond share, modulo
   static constexpr std::size_t kGuessBytes = 32;
+  static constexpr std::ptrdiff_t kGuessTextBytes = 16 * 1024;
 
   const char* p_;
   Arena* arena_;
@@ -194,7 +197,7 @@ bool PlainKey(const char* text, std::size_t length) {
 bool Reader::ReadKey(const char* p, const char** end, const char** key) {
   const std::size_t place = members_.size() - open_.back().first;
   Guess* guess = nullptr;
-  if (place < kGuessMembers) {
+  if (place < kGuessMembers && guesses_ != nullptr) {
     guess = &guesses_[(open_.size() % kGuessDepths) * kGuessMembers + place];
     const std::size_t length = guess->length;
     // The guessed bytes and then a closing quotation mark: a key of plain

@@ -95,7 +95,7 @@ const char* TextCache::Get(const char* text, std::size_t length, Arena* arena) {
   std::uint64_t hash = (w.a ^ length) * 0x9E3779B97F4A7C15ULL;
   hash ^= (w.b * 0xC2B2AE3D27D4EB4FULL) ^ (w.c * 0x165667B19E3779F9ULL);
   hash *= 0xFF51AFD7ED558CCDULL;
-  Slot& slot = slots_[static_cast<std::size_t>(hash >> (64 - kSlotBits))];
+  Slot& slot = slots_[static_cast<std::size_t>(hash >> (64 - slotBits_))];
   // Lengths are never 0 here, so an unused slot (length 0) never matches.
   if (slot.length == length && slot.words.a == w.a && slot.words.b == w.b && slot.words.c == w.c) {
     return slot.text;

@@ -39,7 +39,10 @@ inline bool EndsToken(char c) { return c == ',' || c == ']' || c == '}' || IsBla
 class TextCache {
  public:
   // textEnd: the NUL that ends the text being read.
-  explicit TextCache(const char* textEnd) : end_(textEnd), slots_(new Slot[kSlots]()) {}
+  // text: the text being read. The table grows with the text, up to
+  // kMaxSlotBits: a small text costs no large table to clear.
+  TextCache(const char* text, const char* textEnd)
+      : end_(textEnd), slotBits_(SlotBits(textEnd - text)), slots_(new Slot[Slots()]()) {}
 
   // The arena text of the `length` bytes at text, which lie inside the text
   // being read; a copy unless the slot of its bytes holds the same bytes.
@@ -48,8 +51,14 @@ class TextCache {
 
  private:
   static constexpr std::size_t kMaxBytes = 24;
-  static constexpr int kSlotBits = 11;
-  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+  static constexpr int kMaxSlotBits = 11;
+  // One slot for about every 64 bytes of text, at least 16.
+  static int SlotBits(std::ptrdiff_t length) {
+    int bits = 4;
+    while (bits < kMaxSlotBits && (std::ptrdiff_t{64} << bits) < length) ++bits;
+    return bits;
+  }
+  std::size_t Slots() const { return std::size_t{1} << slotBits_; }
   // A text of 1 to kMaxBytes bytes as three words (of overlapping loads)
   // that together cover every byte: two texts of one length have the same
   // bytes exactly when they have the same words.
@@ -64,6 +73,7 @@ class TextCache {
     Words words;
   };
   const char* end_;
+  int slotBits_;
   std::unique_ptr<Slot[]> slots_;
 };
 
