@@ -146,7 +146,7 @@ class Reader {
   static constexpr std::size_t kGuessMembers = 16;
   static constexpr std::size_t kGuessDepths = 64;  // depths beyond share, modulo
   static constexpr std::size_t kGuessBytes = 32;
-  static constexpr std::ptrdiff_t kGuessTextBytes = 16 * 1024;
+  static constexpr std::ptrdiff_t kGuessTextBytes = 2 * 1024;
 
   const char* p_;
   Arena* arena_;

@@ -210,7 +210,7 @@ TEST(JsonReader, KeysOfNeighbouringObjects) {
     }
     // Texts this short are read without guesses: padding makes the reader
     // guess.
-    text += "],\"pad\":\"" + std::string(16 * 1024, 'p') + "\"}";
+    text += "],\"pad\":\"" + std::string(4 * 1024, 'p') + "\"}";
     CMyJsonObj o;
     ASSERT_TRUE(o.Load(text.c_str())) << text;
     CMyJsonValue* list = nullptr;
@@ -231,7 +231,7 @@ TEST(JsonReader, KeysOfNeighbouringObjects) {
   }
   // A text that ends inside a key which the key before it would match.
   const std::string cutText =
-      "{\"pad\":\"" + std::string(16 * 1024, 'p') + "\",\"l\":[{\"ab\":1},{\"ab";
+      "{\"pad\":\"" + std::string(4 * 1024, 'p') + "\",\"l\":[{\"ab\":1},{\"ab";
   CMyJsonObj cut;
   EXPECT_FALSE(cut.Load(cutText.c_str()));
   EXPECT_EQ(Message(cut), "Invalid key: ab");
