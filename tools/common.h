@@ -33,8 +33,6 @@ using tarnwick_interchange::WriteFile;
 
 // "FILE:LINE: " or "FILE: " when line is 0.
 std::string Where(const std::string& path, int line);
-// 1-based line of byte `offset` of `text`.
-int LineOf(const std::string& text, std::size_t offset);
 
 // "tarnwick: warning: message" on standard error.
 void Warn(const std::string& message);

@@ -39,6 +39,7 @@
 #include "geo_lines.h"
 #include "interchange/model_check.h"
 #include "interchange/stored_model.h"
+#include "interchange/uri.h"
 #include "tarnwick/geodesy.h"
 #include "tile_bounds.h"
 #include "tile_glb.h"
@@ -103,25 +104,6 @@ std::string ContentFile(const std::string& stem, std::set<std::string>* taken) {
   std::string name = base + ".glb";
   for (int k = 2; !taken->insert(name).second; ++k) name = base + "_" + std::to_string(k) + ".glb";
   return name;
-}
-
-// A relative URI for a file name: bytes outside the unreserved set are
-// percent-encoded.
-std::string UriOf(const std::string& file) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string uri;
-  for (unsigned char c : file) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~';
-    if (plain) {
-      uri.push_back(static_cast<char>(c));
-    } else {
-      uri.push_back('%');
-      uri.push_back(kHex[c >> 4]);
-      uri.push_back(kHex[c & 15]);
-    }
-  }
-  return uri;
 }
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
@@ -233,7 +215,7 @@ Json TileJson(const ModelTile& tile) {
   return {{"transform", tile.transform},
           {"boundingVolume", {{"box", tile.box.TilesBox()}}},
           {"geometricError", 0.0},
-          {"content", {{"uri", UriOf(tile.file)}}}};
+          {"content", {{"uri", tarnwick_interchange::PercentEncode(tile.file)}}}};
 }
 
 }  // namespace

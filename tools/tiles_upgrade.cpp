@@ -94,23 +94,6 @@ std::string FolderOf(const std::string& relative) {
   return slash == std::string::npos ? "" : relative.substr(0, slash);
 }
 
-std::string Encode(const std::string& relative) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string uri;
-  for (unsigned char c : relative) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      uri.push_back(static_cast<char>(c));
-    } else {
-      uri.push_back('%');
-      uri.push_back(kHex[c >> 4]);
-      uri.push_back(kHex[c & 15]);
-    }
-  }
-  return uri;
-}
-
 // A tile that has neither content nor children (once a missing content is
 // left out) would, under REPLACE refinement, hide its parent: it is removed.
 bool IsEmptyLeaf(const Json& tile) {
@@ -188,7 +171,7 @@ class Upgrader {
     } else {
       throw ToolError(in_ + "/" + relative + ": content of kind \"" + kind + "\" is not upgraded");
     }
-    Json upgraded = {{"uri", Encode(RelativeTo(folder, written))}};
+    Json upgraded = {{"uri", tarnwick_interchange::PercentEncode(RelativeTo(folder, written))}};
     for (auto it = content.begin(); it != content.end(); ++it) {
       if (it.key() != "uri" && it.key() != "url") upgraded[it.key()] = it.value();
     }
