@@ -125,6 +125,10 @@ class Reader {
   // Moves the members of the innermost object from the stack into `into`,
   // which has none, as a list in the arena of exactly their number.
   void MoveMembers(CMyJsonObjRecord* into);
+  // The entries of `stack` from `first` on, moved into a list of exactly
+  // their number in the arena (null for none), their number in *count.
+  template <class T>
+  T* TakeTail(std::vector<T>* stack, std::size_t first, int* count);
   // The innermost array's waiting numbers become values on items_, and it
   // stops packing.
   void Unpack();
@@ -165,6 +169,12 @@ class Reader {
 };
 
 namespace {
+
+// true and false are matched on their letters alone.
+bool IsTrue(const char* p) { return p[0] == 't' && p[1] == 'r' && p[2] == 'u' && p[3] == 'e'; }
+bool IsFalse(const char* p) {
+  return p[0] == 'f' && p[1] == 'a' && p[2] == 'l' && p[3] == 's' && p[4] == 'e';
+}
 
 // Whether the `length` bytes at a and b are equal: words of 8 bytes, then
 // single bytes, so that nothing past either is read.
@@ -340,10 +350,7 @@ Reader::EStep Reader::Element() {
   CMyJsonValue* value;
   if (open_.back().packing) {
     const char c = *p_;
-    const bool number = c != '"' && c != '{' && c != '[' && c != '}' &&
-                        !(c == 't' && p_[1] == 'r' && p_[2] == 'u' && p_[3] == 'e') &&
-                        !(c == 'f' && p_[1] == 'a' && p_[2] == 'l' && p_[3] == 's' && p_[4] == 'e');
-    if (number) {
+    if (c != '"' && c != '{' && c != '[' && c != '}' && !IsTrue(p_) && !IsFalse(p_)) {
       const char* end;
       double n;
       if (!ReadNumber(p_, &end, &n)) return Fail(kBadNumber, p_);
@@ -389,16 +396,22 @@ Reader::EStep Reader::Nest(bool object) {
   return object ? kObjectStart : kArrayStart;
 }
 
-void Reader::MoveMembers(CMyJsonObjRecord* into) {
-  const std::size_t first = open_.back().first;
-  const std::size_t count = members_.size() - first;
-  into->owns = static_cast<unsigned char>(into->owns & ~(kOwnsMembers | kOwnsKeys));
-  if (count != 0) {
-    into->members = static_cast<CMyJsonMember*>(arena_->Take(count * sizeof(CMyJsonMember)));
-    std::memcpy(into->members, members_.data() + first, count * sizeof(CMyJsonMember));
+template <class T>
+T* Reader::TakeTail(std::vector<T>* stack, std::size_t first, int* count) {
+  const std::size_t n = stack->size() - first;
+  T* list = nullptr;
+  if (n != 0) {
+    list = static_cast<T*>(arena_->Take(n * sizeof(T)));
+    std::memcpy(list, stack->data() + first, n * sizeof(T));
   }
-  into->count = static_cast<int>(count);
-  members_.resize(first);
+  *count = static_cast<int>(n);
+  stack->resize(first);
+  return list;
+}
+
+void Reader::MoveMembers(CMyJsonObjRecord* into) {
+  into->owns = static_cast<unsigned char>(into->owns & ~(kOwnsMembers | kOwnsKeys));
+  into->members = TakeTail(&members_, open_.back().first, &into->count);
 }
 
 void Reader::Unpack() {
@@ -422,30 +435,16 @@ Reader::EStep Reader::Complete() {
     CMyJsonObj* object = NewObject(arena_);
     MoveMembers(Rec(object));
     value = NewObjectValue(object, arena_);
-  } else if (done.packing && numbers_.size() > done.firstNumber) {
-    const std::size_t first = done.firstNumber;
-    const std::size_t count = numbers_.size() - first;
-    value = NewValue(arena_);
-    CMyJsonValueRecord* array = Rec(value);
-    array->kind = kJsonArray;
-    array->numbers = static_cast<double*>(arena_->Take(count * sizeof(double)));
-    std::memcpy(array->numbers, numbers_.data() + first, count * sizeof(double));
-    array->count = static_cast<int>(count);
-    array->owns = kPackedNumbers;
-    numbers_.resize(first);
   } else {
-    const std::size_t first = done.first;
-    const std::size_t count = items_.size() - first;
     value = NewValue(arena_);
     CMyJsonValueRecord* array = Rec(value);
     array->kind = kJsonArray;
-    array->items = nullptr;
-    if (count != 0) {
-      array->items = static_cast<CMyJsonValue**>(arena_->Take(count * sizeof(CMyJsonValue*)));
-      std::memcpy(array->items, items_.data() + first, count * sizeof(CMyJsonValue*));
+    if (done.packing && numbers_.size() > done.firstNumber) {
+      array->numbers = TakeTail(&numbers_, done.firstNumber, &array->count);
+      array->owns = kPackedNumbers;
+    } else {
+      array->items = TakeTail(&items_, done.first, &array->count);
     }
-    array->count = static_cast<int>(count);
-    items_.resize(first);
   }
   open_.pop_back();
   if (open_.back().object) {
@@ -471,12 +470,12 @@ bool Reader::ReadScalar(CMyJsonValue** value) {
     Rec(*value)->text = text;
     return true;
   }
-  if (p_[0] == 't' && p_[1] == 'r' && p_[2] == 'u' && p_[3] == 'e') {
+  if (IsTrue(p_)) {
     p_ += 4;
     *value = NewBool(true, arena_);
     return true;
   }
-  if (p_[0] == 'f' && p_[1] == 'a' && p_[2] == 'l' && p_[3] == 's' && p_[4] == 'e') {
+  if (IsFalse(p_)) {
     p_ += 5;
     *value = NewBool(false, arena_);
     return true;
